@@ -17,7 +17,7 @@ constexpr int OFFSET_STEP = 20;    // Left and Right
 constexpr int OFFSET_MAX = 1020;
 constexpr int SEARCH_MAX = 63;
 constexpr int LINE_ENTRY_MAX = 4;
-constexpr int NAME_MAX = 64;
+constexpr int COPY_NAME_MAX = 64;
 constexpr int STATUS_ROW = 24;
 
 struct Viewer {
@@ -32,7 +32,7 @@ struct Viewer {
 
   InputBuffer line_entry = make_input_buffer(LINE_ENTRY_MAX);
   InputBuffer find_entry = make_input_buffer(SEARCH_MAX);
-  InputBuffer name_entry = make_input_buffer(NAME_MAX);
+  InputBuffer name_entry = make_input_buffer(COPY_NAME_MAX);
   std::uint8_t search[SEARCH_MAX + 1] = {};  // upper-cased, zero-ended
   int search_length = 0;
 };
