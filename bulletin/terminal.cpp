@@ -18,6 +18,10 @@
 
 namespace bulletin {
 
+// How the terminal shows the 16 PC colours: as themselves, as eight with
+// bold for the bright foregrounds, or as monochrome video attributes.
+enum class ColourMode { sixteen, eight, mono };
+
 struct TerminalState {
   SCREEN* screen = nullptr;
   ColourMode colours = ColourMode::mono;

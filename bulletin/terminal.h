@@ -14,9 +14,6 @@ namespace bulletin {
 // terminal's erase character, which is Backspace whatever terminfo says.
 int bios_key_from_curses(bool is_key, unsigned int value, int erase);
 
-// How the terminal shows the 16 PC colours.
-enum class ColourMode { sixteen, eight, mono };
-
 struct TerminalState;
 
 class Terminal : public Keyboard {

@@ -2,7 +2,6 @@
 #include "bulletin/viewer.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "bulletin/copy.h"
 
