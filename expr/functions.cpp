@@ -179,9 +179,21 @@ bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value
       if (is_null_number(a.number)) return number_result('N', a.number);
       const int width = count > 1 ? to_int(args[1].number) : STR_WIDTH;
       const int decimals = count > 2 ? std::max(0, to_int(args[2].number)) : STR_DECIMALS;
-      // One more decimal than asked for, then cut off: the value is cut,
-      // not rounded, after the decimals.
-      const char* text = expr_link::number_text(width + 1, decimals + 1, a.number);
+      // Written with more decimals than asked for and then cut off, so that
+      // the value is cut, not rounded, after the decimals. One extra decimal
+      // is not enough (2.9999 would round to 3.000 before the cut); as many
+      // as a double's 15 significant digits allow are, without showing the
+      // binary error of the value (1234567.29 is a little below itself).
+      const double magnitude = std::fabs(a.number);
+      const int integer_digits =
+          (magnitude < 1 || !std::isfinite(magnitude))
+              ? 1
+              : static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+      int extra = 15 - integer_digits - decimals;
+      extra = std::min(extra, 15 - decimals);
+      extra = std::min(extra, NUMBER_TEXT_MAX - std::max(width, 0));
+      extra = std::max(extra, 1);
+      const char* text = expr_link::number_text(width + extra, decimals + extra, a.number);
       std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(std::max(width, 0)));
       std::size_t i = 0;
       while (i < n && text[i] == ' ') ++i;
