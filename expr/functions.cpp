@@ -269,8 +269,8 @@ bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value
     }
 
     case FN_IIF: {
-      if (!check_args(code, count, args, "L**", 3) || args[1].type != args[2].type)
-        return wrong_args(code, count, args);
+      if (!check_args(code, count, args, "L**", 3)) return false;
+      if (args[1].type != args[2].type) return wrong_args(code, count, args);
       const Value& chosen = a.logical ? args[1] : args[2];
       if (chosen.type == 'C') return text_result(chosen.text, chosen.length);
       v = chosen;

@@ -58,6 +58,7 @@ void ExprFixture::append(const std::vector<std::pair<const char*, std::string>>&
     const int n = engine::field_number(name);
     ASSERT_GE(n, 0) << name;
     const int type = engine::field_type(n);
+    if (value.find_first_not_of(' ') == std::string::npos) continue;  // the buffer is blank
     int status;
     if (type == 'N' || type == 'F')
       status = engine::field_put_number(n, std::atof(value.c_str()));
