@@ -4,23 +4,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/error.h"
 #include "expr/decimal.h"
 #include "expr/expr.h"
 #include "expr/internal.h"
 #include "expr/link.h"
 
 namespace {
-
-constexpr int CODE_ERROR_ALIAS = 500;
-constexpr int CODE_ERROR_EXPECTING = 520;
-constexpr int CODE_ERROR_INCOMPLETE = 530;
-constexpr int CODE_ERROR_OVERFLOW = 540;
-constexpr int CODE_ERROR_BRACKET = 560;
-constexpr int CODE_ERROR_FUNCTION = 570;
-constexpr int CODE_ERROR_OPERATOR = 575;
-constexpr int CODE_ERROR_VALUE = 580;
-constexpr int CODE_ERROR_STRING = 590;
-constexpr int CODE_ERROR_MEMO = 591;
 
 constexpr int FIELD_NAME_MAX = 10;
 constexpr int OPERATOR_STACK_MAX = 64;
@@ -77,10 +67,10 @@ class Compiler {
     if (pos_ < length_) {
       // A ")" or "," left over at the outer level: the rest would be stored
       // but never run, so the text is refused instead.
-      return fail(CODE_ERROR_OPERATOR);
+      return fail(engine::ERR_UNKNOWN_OPERATOR);
     }
-    if (stack_size_ != 0) return fail(CODE_ERROR_INCOMPLETE);
-    if (length_ > static_cast<std::size_t>(EXPR_TEXT_MAX)) return fail(CODE_ERROR_OVERFLOW);
+    if (stack_size_ != 0) return fail(engine::ERR_INCOMPLETE);
+    if (length_ > static_cast<std::size_t>(EXPR_TEXT_MAX)) return fail(engine::ERR_OVERFLOW);
     if (!emit_string(text_, length_ + 1)) return false;  // with its NUL
     return emit_number(static_cast<double>(expr_link::current_table()));
   }
@@ -96,7 +86,7 @@ class Compiler {
 
   // --- output, written backwards ---
   bool emit(const void* bytes, int n) {
-    if (code_start_ - n < EXPR_OPERATOR_STACK_SIZE) return fail(CODE_ERROR_OVERFLOW);
+    if (code_start_ - n < EXPR_OPERATOR_STACK_SIZE) return fail(engine::ERR_OVERFLOW);
     code_start_ -= n;
     std::memcpy(area_ + code_start_, bytes, static_cast<std::size_t>(n));
     return true;
@@ -109,7 +99,7 @@ class Compiler {
     return emit(item, 9);
   }
   bool emit_string(const char* s, std::size_t n) {
-    if (n > 255) return fail(CODE_ERROR_OVERFLOW);
+    if (n > 255) return fail(engine::ERR_OVERFLOW);
     if (!emit(s, static_cast<int>(n))) return false;
     const uint8_t head[2] = {OP_STRING, static_cast<uint8_t>(n)};
     return emit(head, 2);
@@ -131,7 +121,7 @@ class Compiler {
 
   // --- the operator stack (it grows down from byte 64 of the work area) ---
   bool push(uint8_t entry) {
-    if (stack_size_ >= OPERATOR_STACK_MAX) return fail(CODE_ERROR_OVERFLOW);
+    if (stack_size_ >= OPERATOR_STACK_MAX) return fail(engine::ERR_OVERFLOW);
     area_[EXPR_OPERATOR_STACK_SIZE - 1 - stack_size_++] = entry;
     return true;
   }
@@ -192,12 +182,12 @@ class Compiler {
       uint8_t op = 0;
       if (!read_operator(op)) {
         if (argument) return pop_to_marker();
-        return fail(CODE_ERROR_OPERATOR);
+        return fail(engine::ERR_UNKNOWN_OPERATOR);
       }
       if (op == OP_NOT) {
         // .NOT. only stands before an operand; between two it means nothing.
         pos_ = at;
-        return fail(CODE_ERROR_OPERATOR);
+        return fail(engine::ERR_UNKNOWN_OPERATOR);
       }
       while (stack_size_ > 0 && precedence(top()) >= precedence(op)) {
         const uint8_t entry = top();
@@ -211,7 +201,7 @@ class Compiler {
 
   bool operand() {
     skip_blanks();
-    if (at_end()) return fail(CODE_ERROR_VALUE);
+    if (at_end()) return fail(engine::ERR_UNKNOWN_VALUE);
     const char c = peek();
     const bool tight = after_tight_operator_;
     after_tight_operator_ = false;
@@ -258,7 +248,7 @@ class Compiler {
     ++pos_;
     if (!push(STACK_MARKER) || !expression(false)) return false;
     skip_blanks();
-    if (peek() != ')' || at_end()) return fail(CODE_ERROR_BRACKET);
+    if (peek() != ')' || at_end()) return fail(engine::ERR_RIGHT_BRACKET);
     ++pos_;
     pop();  // the marker
     return true;
@@ -267,7 +257,7 @@ class Compiler {
   bool string_constant(char quote) {
     const std::size_t start = pos_ + 1;
     const void* close = std::memchr(text_ + start, quote, length_ - start);
-    if (close == nullptr) return fail(CODE_ERROR_STRING);
+    if (close == nullptr) return fail(engine::ERR_UNTERMINATED);
     const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - text_);
     pos_ = end + 1;
     return emit_string(text_ + start, end - start);
@@ -295,7 +285,7 @@ class Compiler {
       const int field = expr_link::find_field(word, type);
       if (field >= 0) {
         done = true;
-        if (type == 'M') return fail(CODE_ERROR_MEMO);
+        if (type == 'M') return fail(engine::ERR_MEMO_IN_EXPRESSION);
         pos_ = end;
         return emit_field(field, expr_link::current_table());
       }
@@ -305,7 +295,7 @@ class Compiler {
 
   bool aliased_field(std::string_view alias, std::size_t field_at) {
     const int table = expr_link::find_table(alias);
-    if (table < 0) return fail(CODE_ERROR_ALIAS);
+    if (table < 0) return fail(engine::ERR_EXPR_NO_DATABASE);
     std::size_t end = field_at;
     while (end < length_ && is_name_char(text_[end])) ++end;
     const std::string_view word(text_ + field_at, end - field_at);
@@ -316,29 +306,29 @@ class Compiler {
         (word.empty() || word.size() > FIELD_NAME_MAX) ? -1 : expr_link::find_field(word, type);
     expr_link::select_table(previous);
 
-    if (field < 0) return fail(CODE_ERROR_VALUE);
-    if (type == 'M') return fail(CODE_ERROR_MEMO);
+    if (field < 0) return fail(engine::ERR_UNKNOWN_VALUE);
+    if (type == 'M') return fail(engine::ERR_MEMO_IN_EXPRESSION);
     pos_ = end;
     return emit_field(field, table);
   }
 
   bool function_call(std::string_view word, std::size_t bracket_at) {
     const int code = expr_function_code(word);
-    if (code < 0) return fail(CODE_ERROR_FUNCTION);
+    if (code < 0) return fail(engine::ERR_UNKNOWN_FUNCTION);
     pos_ = bracket_at + 1;
     if (!push(STACK_MARKER)) return false;
     int count = 0;
     for (;;) {
       skip_blanks();
-      if (at_end()) return fail(CODE_ERROR_BRACKET);
+      if (at_end()) return fail(engine::ERR_RIGHT_BRACKET);
       if (peek() == ')') {
         ++pos_;
         break;
       }
       if (!expression(true)) return false;
-      if (++count > 255) return fail(CODE_ERROR_OVERFLOW);
+      if (++count > 255) return fail(engine::ERR_OVERFLOW);
       skip_blanks();
-      if (at_end()) return fail(CODE_ERROR_BRACKET);
+      if (at_end()) return fail(engine::ERR_RIGHT_BRACKET);
       if (peek() == ',') {
         ++pos_;
         continue;
@@ -347,7 +337,7 @@ class Compiler {
         ++pos_;
         break;
       }
-      return fail(CODE_ERROR_EXPECTING);
+      return fail(engine::ERR_EXPECT_COMMA);
     }
     pop();  // the marker
     const uint8_t head[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(count)};
@@ -356,7 +346,7 @@ class Compiler {
 
   bool number() {
     const char c = peek();
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) return fail(CODE_ERROR_VALUE);
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) return fail(engine::ERR_UNKNOWN_VALUE);
     double value = 0;
     const std::size_t used = scan_decimal(text_ + pos_, length_ - pos_, value);
     // A sign that starts no number is 0 here and stays to be read as the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/error.h"
 #include "expr/dates.h"
 #include "expr/evaluator.h"
 #include "expr/expr.h"
@@ -13,11 +14,6 @@
 #include "expr/relations.h"
 
 namespace {
-
-constexpr int CODE_ERROR_ALIAS = 500;
-constexpr int CODE_ERROR_NULL = 510;
-constexpr int CODE_ERROR_OVERFLOW = 540;
-constexpr int CODE_ERROR_TYPE = 550;
 
 constexpr uint64_t NULL_NUMBER_BITS = ~uint64_t{0};
 
@@ -136,7 +132,7 @@ const char* expr_evaluate(const uint8_t* code) {
   g.result_type = -1;
   g.result_length = 0;
   if (code == nullptr) {
-    expr_link::report(CODE_ERROR_NULL, {});
+    expr_link::report(engine::ERR_NULL_EXPRESSION, {});
     return nullptr;
   }
   const int table = expr_code_table(code);
@@ -191,8 +187,17 @@ bool Evaluator::room(const char* at, std::size_t n) {
   return true;
 }
 
+bool Evaluator::text_value(char* dest, const char* src, std::size_t n, Value& v) {
+  if (!room(dest, n)) return false;
+  std::memmove(dest, src, n);
+  v.type = 'C';
+  v.text = dest;
+  v.length = static_cast<int>(n);
+  return true;
+}
+
 bool Evaluator::overflow() {
-  expr_link::report(CODE_ERROR_OVERFLOW, {text_});
+  expr_link::report(engine::ERR_OVERFLOW, {text_});
   return false;
 }
 
@@ -201,7 +206,7 @@ bool Evaluator::wrong_type(int opcode, const char* types, int count) {
   contexts[0] = expr_op_name(opcode);
   int n = 1;
   for (int i = 0; i < count && n < 1 + FUNCTION_ARGS_MAX; ++i) contexts[n++] = expr_type_name(types[i]);
-  expr_link::report(CODE_ERROR_TYPE, contexts, n);
+  expr_link::report(engine::ERR_WRONG_TYPE, contexts, n);
   return false;
 }
 
@@ -215,13 +220,9 @@ bool Evaluator::eval(char* dest, Value& v) {
       return true;
     case OP_STRING: {
       const std::size_t n = *pc_++;
-      if (!room(dest, n)) return false;
-      std::memcpy(dest, pc_, n);
+      const uint8_t* bytes = pc_;
       pc_ += n;
-      v.type = 'C';
-      v.text = dest;
-      v.length = static_cast<int>(n);
-      return true;
+      return text_value(dest, reinterpret_cast<const char*>(bytes), n, v);
     }
     case OP_NUMBER:
       std::memcpy(&v.number, pc_, 8);
@@ -239,7 +240,7 @@ bool Evaluator::eval(char* dest, Value& v) {
       if (op >= OP_ADD && op <= OP_CONTAINS) return binary(op, dest, v);
       if (op >= FN_FIRST && op <= FN_LAST) return call(op, dest, v);
       // Code that no compiler wrote: refuse it rather than run into the weeds.
-      expr_link::report(CODE_ERROR_NULL, {text_});
+      expr_link::report(engine::ERR_NULL_EXPRESSION, {text_});
       return false;
   }
 }
@@ -252,7 +253,7 @@ bool Evaluator::field(char* dest, Value& v) {
   expr_link::FieldView f;
   if (!expr_link::field_view(table, field_number, f)) {
     // The table the code was compiled for has been closed since.
-    expr_link::report(CODE_ERROR_ALIAS, {text_});
+    expr_link::report(engine::ERR_EXPR_NO_DATABASE, {text_});
     return false;
   }
   switch (f.type) {
@@ -270,12 +271,7 @@ bool Evaluator::field(char* dest, Value& v) {
       v.logical = expr_link::field_logical_value(f);
       return true;
     default:
-      if (!room(dest, static_cast<std::size_t>(f.length))) return false;
-      std::memcpy(dest, f.data, static_cast<std::size_t>(f.length));
-      v.type = 'C';
-      v.text = dest;
-      v.length = f.length;
-      return true;
+      return text_value(dest, f.data, static_cast<std::size_t>(f.length), v);
   }
 }
 

@@ -39,6 +39,9 @@ class Evaluator {
   bool function(uint8_t code, int count, Value* args, char* dest, Value& v);
   bool relational(uint8_t code, int count, Value* args, char* dest, Value& v);
 
+  // Puts n bytes from src (which may overlap dest) at dest as a character
+  // value, or shows the overflow message.
+  bool text_value(char* dest, const char* src, std::size_t n, Value& v);
   // Space for n more bytes at at, or the overflow message.
   bool room(const char* at, std::size_t n);
   bool overflow();

@@ -1,6 +1,7 @@
 // The function library: the 26 built-in functions over evaluated arguments,
 // writing character results in place at the destination in the work area.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "expr/dates.h"
+#include "engine/error.h"
 #include "expr/decimal.h"
 #include "expr/evaluator.h"
 #include "expr/expr.h"
@@ -18,12 +20,6 @@
 #include "platform/clock.h"
 
 namespace {
-
-constexpr int CODE_ERROR_NO_DATABASE = 240;
-constexpr int CODE_ERROR_ALIAS = 500;
-constexpr int CODE_ERROR_DATE = 515;
-constexpr int CODE_ERROR_TYPE = 550;
-constexpr int CODE_ERROR_OUT_OF_MEMORY = 900;
 
 constexpr int STR_WIDTH = 10;
 constexpr int STR_DECIMALS = 2;
@@ -77,12 +73,7 @@ bool Evaluator::check_args(uint8_t code, int count, const Value* args, const cha
 bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value& v) {
   // Places a text result of n bytes from src (which may overlap) at dest.
   const auto text_result = [&](const char* src, int n) {
-    if (!room(dest, static_cast<std::size_t>(n))) return false;
-    std::memmove(dest, src, static_cast<std::size_t>(n));
-    v.type = 'C';
-    v.text = dest;
-    v.length = n;
-    return true;
+    return text_value(dest, src, static_cast<std::size_t>(n), v);
   };
   const auto number_result = [&](char type, double number) {
     v.type = type;
@@ -122,7 +113,7 @@ bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value
       if (std::memcmp(ccyymmdd, "        ", 8) == 0) return number_result('D', BLANK_DATE);
       const double julian = expr_link::julian_of(ccyymmdd);
       if (julian == BLANK_DATE) {
-        expr_link::report(CODE_ERROR_DATE, {ccyymmdd});
+        expr_link::report(engine::ERR_ILLEGAL_DATE, {ccyymmdd});
         return false;
       }
       return number_result('D', julian);
@@ -135,7 +126,7 @@ bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value
       // These ask about the expression's own table, current while it runs.
       const int table = expr_link::current_table();
       if (table < 0) {
-        expr_link::report(CODE_ERROR_NO_DATABASE, {});
+        expr_link::report(engine::ERR_NO_DATABASE, {});
         return false;
       }
       if (code == FN_RECNO) {
@@ -162,13 +153,12 @@ bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value
       const int decimals = count > 2 ? std::max(0, to_int(args[2].number)) : STR_DECIMALS;
       if (is_null_number(a.number)) {
         // No related value: nothing to show, in the width asked for.
-        const int n = std::min(std::abs(width), NUMBER_TEXT_MAX);
-        if (!room(dest, static_cast<std::size_t>(n))) return false;
-        std::memset(dest, ' ', static_cast<std::size_t>(n));
-        v.type = 'C';
-        v.text = dest;
-        v.length = n;
-        return true;
+        static const auto blanks = [] {
+          std::array<char, NUMBER_TEXT_MAX> b;
+          b.fill(' ');
+          return b;
+        }();
+        return text_result(blanks.data(), std::min(std::abs(width), NUMBER_TEXT_MAX));
       }
       const char* text = expr_link::number_text(width, decimals, a.number);
       return text_result(text, static_cast<int>(std::strlen(text)));
@@ -304,7 +294,7 @@ bool Evaluator::relational(uint8_t code, int count, Value* args, char* dest, Val
   if (installed_relations == nullptr) {
     // Nothing can reach another database here.
     const std::string database(request.database);
-    expr_link::report(CODE_ERROR_ALIAS, {database.c_str()});
+    expr_link::report(engine::ERR_EXPR_NO_DATABASE, {database.c_str()});
     return false;
   }
 
@@ -312,7 +302,7 @@ bool Evaluator::relational(uint8_t code, int count, Value* args, char* dest, Val
   // that the values held here survive, and put everything back afterwards.
   std::unique_ptr<char[]> area(new (std::nothrow) char[EXPR_WORK_AREA_SIZE]);
   if (!area) {
-    expr_link::report(CODE_ERROR_OUT_OF_MEMORY, {});
+    expr_link::report(engine::ERR_OUT_OF_MEMORY, {});
     return false;
   }
   const ExprState saved = expr_save_state();
@@ -330,21 +320,11 @@ bool Evaluator::relational(uint8_t code, int count, Value* args, char* dest, Val
       v = value;
       return true;
     }
-    if (!room(dest, static_cast<std::size_t>(value.length))) return false;
-    std::memmove(dest, value.text, static_cast<std::size_t>(value.length));
-    v.type = 'C';
-    v.text = dest;
-    v.length = value.length;
-    return true;
+    return text_value(dest, value.text, static_cast<std::size_t>(value.length), v);
   }
   switch (found.type) {
     case 'C':
-      if (!room(dest, found.text.size())) return false;
-      std::memcpy(dest, found.text.data(), found.text.size());
-      v.type = 'C';
-      v.text = dest;
-      v.length = static_cast<int>(found.text.size());
-      return true;
+      return text_value(dest, found.text.data(), found.text.size(), v);
     case 'N':
     case 'D':
       v.type = found.type;
@@ -356,7 +336,7 @@ bool Evaluator::relational(uint8_t code, int count, Value* args, char* dest, Val
       return true;
     default:
       // A Relations object that delivered no type breaks its contract.
-      expr_link::report(CODE_ERROR_TYPE, {expr_op_name(code)});
+      expr_link::report(engine::ERR_WRONG_TYPE, {expr_op_name(code)});
       return false;
   }
 }

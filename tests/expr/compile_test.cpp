@@ -50,24 +50,18 @@ struct Code {
   }
 };
 
-// NAME 0, A 1, B 2, C 3, PRICE 4, QTY 5, WHEN 6, FLAG 7, NOTES 8.
+struct CodeCase {
+  const char* text;
+  Code code;
+};
+
+// stock's fields: NAME 0, A 1, B 2, C 3, PRICE 4, QTY 5, WHEN 6, NODATE 7,
+// FLAG 8, BIG 9, NOTES 10.
 class CompileTest : public ExprFixture {
  protected:
   void SetUp() override {
     ExprFixture::SetUp();
-    cust = make_table("cust", {{"CNAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}});
-    stock = make_table("stock", {{"NAME", 'C', 10, 0},
-                                 {"A", 'N', 8, 2},
-                                 {"B", 'N', 8, 2},
-                                 {"C", 'N', 8, 2},
-                                 {"PRICE", 'N', 8, 2},
-                                 {"QTY", 'N', 5, 0},
-                                 {"WHEN", 'D', 8, 0},
-                                 {"FLAG", 'L', 1, 0},
-                                 {"NOTES", 'M', 10, 0}});
-    // The cases below name the tables by these numbers.
-    ASSERT_EQ(cust, 0);
-    ASSERT_EQ(stock, 1);
+    make_sample_tables();
   }
 
   // The code proper of text (after the table and text items), checking
@@ -103,7 +97,14 @@ class CompileTest : public ExprFixture {
     return reporter.last_error();
   }
 
-  int cust = -1, stock = -1;
+  template <std::size_t N>
+  void expect_codes(const CodeCase (&cases)[N]) {
+    for (const CodeCase& c : cases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(body(c.text), c.code.bytes);
+    }
+  }
+
   int sentinel = 0;
 };
 
@@ -118,10 +119,7 @@ TEST_F(CompileTest, WholeCodeOfAFieldReference) {
 }
 
 TEST_F(CompileTest, PrefixCodeFollowsPrecedenceAndLeftAssociativity) {
-  struct Case {
-    const char* text;
-    Code code;
-  } cases[] = {
+  const CodeCase cases[] = {
       {"A + B * C", Code().op(OP_ADD).op(OP_MUL).field(3, 1).field(2, 1).field(1, 1)},
       {"A * B + C", Code().op(OP_ADD).field(3, 1).op(OP_MUL).field(2, 1).field(1, 1)},
       {"A - B - C", Code().op(OP_SUB).field(3, 1).op(OP_SUB).field(2, 1).field(1, 1)},
@@ -141,17 +139,11 @@ TEST_F(CompileTest, PrefixCodeFollowsPrecedenceAndLeftAssociativity) {
       {".T. .OR. .F.", Code().op(OP_OR).op(OP_FALSE).op(OP_TRUE)},
       {".TRUE. .AND. .false.", Code().op(OP_AND).op(OP_FALSE).op(OP_TRUE)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(body(c.text), c.code.bytes);
-  }
+  expect_codes(cases);
 }
 
 TEST_F(CompileTest, SignsAndNumbers) {
-  struct Case {
-    const char* text;
-    Code code;
-  } cases[] = {
+  const CodeCase cases[] = {
       // A sign that starts no number is 0 and the operator.
       {"-PRICE", Code().op(OP_SUB).field(4, 1).num(0)},
       {"+PRICE", Code().op(OP_ADD).field(4, 1).num(0)},
@@ -165,22 +157,16 @@ TEST_F(CompileTest, SignsAndNumbers) {
       {"2*-5", Code().op(OP_MUL).num(-5).num(2)},
       {"3--2", Code().op(OP_SUB).num(-2).num(3)},
       {"1.AND. .T.", Code().op(OP_AND).op(OP_TRUE).num(1)},
-      {"1.or.FLAG", Code().op(OP_OR).field(7, 1).num(1)},
+      {"1.or.FLAG", Code().op(OP_OR).field(8, 1).num(1)},
       {"0.5", Code().num(0.5)},
       {"1E3", Code().num(1000)},
       {"2.5e-1*4", Code().op(OP_MUL).num(4).num(0.25)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(body(c.text), c.code.bytes);
-  }
+  expect_codes(cases);
 }
 
 TEST_F(CompileTest, ConstantsFunctionsAndFields) {
-  struct Case {
-    const char* text;
-    Code code;
-  } cases[] = {
+  const CodeCase cases[] = {
       {"'it\"s'", Code().str("it\"s")},
       {"\"it's\"", Code().str("it's")},
       {"''", Code().str("")},
@@ -189,17 +175,14 @@ TEST_F(CompileTest, ConstantsFunctionsAndFields) {
       {"UPPER(NAME,)", Code().fn(FN_UPPER, 1).field(0, 1)},
       // Arguments last one first.
       {"SUBSTR(NAME, 2, 3)", Code().fn(FN_SUBSTR, 3).num(3).num(2).field(0, 1)},
-      {"IIF(FLAG, 'Y', 'N')", Code().fn(FN_IIF, 3).str("N").str("Y").field(7, 1)},
+      {"IIF(FLAG, 'Y', 'N')", Code().fn(FN_IIF, 3).str("N").str("Y").field(8, 1)},
       {"STR(A + 1)", Code().fn(FN_STR, 1).op(OP_ADD).num(1).field(1, 1)},
       {"when", Code().field(6, 1)},
       // A field of another open table, named by its file.
       {"CUST->CITY", Code().field(1, 0)},
       {"cust.dbf->CNAME + NAME", Code().op(OP_ADD).field(0, 1).field(0, 0)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(body(c.text), c.code.bytes);
-  }
+  expect_codes(cases);
   // Every function name is known, in any case.
   for (int code = FN_FIRST; code <= FN_LAST; ++code) {
     std::string text = std::string(expr_op_name(code)) + "()";

@@ -24,24 +24,7 @@ class EvaluateTest : public ExprFixture {
  protected:
   void SetUp() override {
     ExprFixture::SetUp();
-    cust = make_table("cust", {{"CNAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}});
-    append({{"CNAME", "Smith"}, {"CITY", "Leeds"}});
-    ASSERT_EQ(engine::table_go(1), 0);
-    stock = make_table("stock", {{"NAME", 'C', 10, 0},
-                                 {"A", 'N', 8, 2},
-                                 {"B", 'N', 8, 2},
-                                 {"C", 'N', 8, 2},
-                                 {"PRICE", 'N', 8, 2},
-                                 {"QTY", 'N', 5, 0},
-                                 {"WHEN", 'D', 8, 0},
-                                 {"NODATE", 'D', 8, 0},
-                                 {"FLAG", 'L', 1, 0},
-                                 {"BIG", 'C', 1000, 0},
-                                 {"NOTES", 'M', 10, 0}});
-    append({{"NAME", "JO"}, {"A", "10"}, {"B", "3"}, {"C", "2"}, {"PRICE", "2.5"}, {"QTY", "2"},
-            {"WHEN", "19921225"}, {"FLAG", "Y"}});
-    append({{"NAME", "second"}, {"A", "-1"}});
-    ASSERT_EQ(engine::table_go(1), 0);
+    make_sample_tables();
   }
 
   void check(const Case* cases, std::size_t n) {
@@ -55,7 +38,6 @@ class EvaluateTest : public ExprFixture {
     check(cases, N);
   }
 
-  int cust = -1, stock = -1;
 };
 
 TEST_F(EvaluateTest, Arithmetic) {

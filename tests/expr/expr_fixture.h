@@ -29,6 +29,14 @@ class ExprFixture : public ::testing::Test {
   // Creates name.dbf in the scratch folder with the fields; it becomes
   // current. Returns its table number.
   int make_table(const char* name, const std::vector<FieldSpec>& fields);
+  // The tables most tests use, stock current on its first record:
+  //   cust (table 0): CNAME C 20, CITY C 15; one record, Smith of Leeds;
+  //   stock (table 1): NAME C 10, A, B, C, PRICE N 8.2, QTY N 5, WHEN D,
+  //   NODATE D, FLAG L, BIG C 1000, NOTES M; record 1 JO, 10, 3, 2, 2.5, 2,
+  //   25 December 1992, blank, .T.; record 2 "second" with A = -1.
+  void make_sample_tables();
+  int cust = -1, stock = -1;
+
   // Appends a record built by put() calls on a blank buffer.
   void append(const std::vector<std::pair<const char*, std::string>>& values);
 
