@@ -321,6 +321,7 @@ TEST_F(EvaluateTest, DateFunctions) {
   const Case cases[] = {
       {"DATE()", "D:19921225"},
       {"TIME()", "C:14:05:09"},
+      {"dtoc(date())", "C:12/25/92"},  // what fill-in shows for today
       {"CTOD('12/25/92')", "D:19921225"},
       {"CTOD('12/25/05')", "D:19051225"},
       {"CTOD('02/29/92')", "D:19920229"},
