@@ -377,13 +377,16 @@ void form_without_database() {
     offset = static_cast<int16_t>(std::min<int>(offset + d.length, INT16_MAX));
     list.push_back(d);
     // The values belonged to a record buffer that is gone: each field holds
-    // its own text now.
+    // its own text now, as long as its field's values.
     f.table_field = static_cast<int16_t>(i);
     f.bound = 1;
-    f.value_size = f.shown_length = f.width;
     f.first_shown = 0;
-    f.overflow = 0;
-    if (!own_buffer(f, f.width)) f.value_size = f.shown_length = 0;
+    const bool memo = upper(d.type) == 'M';
+    const int size = memo ? MEMO_VALUE_SIZE : d.length;
+    f.value_size = static_cast<int16_t>(size);
+    f.overflow = memo || f.width < d.length;
+    f.shown_length = memo ? f.width : std::min<int16_t>(f.width, d.length);
+    if (!own_buffer(f, size)) f.value_size = f.shown_length = 0;
   }
   w.table_fields = std::move(list);
   w.table_field_count = static_cast<int16_t>(w.table_fields.size());

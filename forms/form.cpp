@@ -252,13 +252,14 @@ void fields_to_form() {
     if (is_memo(f)) {
       const int32_t recno = engine::table_recno();
       int got = 0;
-      if (recno > 0 && w.db_handle >= 0)
+      if (recno > 0 && w.db_handle >= 0 && f.value_size >= MEMO_VALUE_SIZE)
         got = engine::memo_read(f.table_field, w.db_handle, MEMO_VALUE_SIZE + 1, f.value, recno);
       if (got < 0) got = 0;
-      got = std::min(got, MEMO_VALUE_SIZE);
-      std::memset(f.value + got, ' ', static_cast<size_t>(MEMO_VALUE_SIZE - got));
-      f.value[MEMO_VALUE_SIZE] = '\0';
-      text_into_cells(f, f.value, MEMO_VALUE_SIZE);
+      const int size = std::min<int>(f.value_size, MEMO_VALUE_SIZE);
+      got = std::min(got, size);
+      std::memset(f.value + got, ' ', static_cast<size_t>(size - got));
+      f.value[size] = '\0';
+      text_into_cells(f, f.value, size);
     } else if (is_date(f)) {
       const char* text = shown_date(f);
       text_into_cells(f, text, static_cast<int>(std::strlen(text)));
