@@ -16,6 +16,9 @@ void shutdown_unregister(int id);
 
 // Runs every registered action once, newest first; later calls do nothing.
 void shutdown_run();
+// True while shutdown_run is running its actions (nobody can be asked
+// anything then).
+bool shutdown_running();
 // shutdown_run, then ends the process with status.
 [[noreturn]] void shutdown_exit(int status);
 
