@@ -199,6 +199,8 @@ void msg_out_of_memory() {
 void plain_message(const std::string& text) {
   platform::display().plain_write(text);
   read_key_raw();
+  // What the shell writes after the program ends goes on a line of its own.
+  platform::display().plain_write("\n");
 }
 
 void dialogs_reset() {
