@@ -243,10 +243,6 @@ int putc_buffer(Window* w, int attr, int ch) {
   return 0;
 }
 
-int vformat(char (&buf)[200], const char* fmt, va_list ap) {
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  return 0;
-}
 
 }  // namespace
 
@@ -383,17 +379,13 @@ int window_putc_attr(int attr, int ch) {
   return putc_screen(current, attr & 0xFF, ch & 0xFF);
 }
 
-int window_puts(const char* text) {
-  if (!current) return -1;
-  for (const char* p = text; *p; ++p) putc_screen(current, current->text_attr, static_cast<uint8_t>(*p));
-  return 0;
-}
-
 int window_puts_attr(int attr, const char* text) {
   if (!current) return -1;
   for (const char* p = text; *p; ++p) putc_screen(current, attr & 0xFF, static_cast<uint8_t>(*p));
   return 0;
 }
+
+int window_puts(const char* text) { return current ? window_puts_attr(current->text_attr, text) : -1; }
 
 int window_buffer_puts(Window* win, int attr, const char* text) {
   if (!valid(win)) return -1;
@@ -401,44 +393,50 @@ int window_buffer_puts(Window* win, int attr, const char* text) {
   return 0;
 }
 
+namespace {
+
+// Formats into the 200-byte buffer of the window routines and writes the
+// text to the screen (win null: the current window) or into win's contents.
+int print_formatted(Window* win, int attr, const char* fmt, va_list ap) {
+  char buf[200];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  return win ? window_buffer_puts(win, attr, buf) : window_puts_attr(attr, buf);
+}
+
+}  // namespace
+
 int window_printf(const char* fmt, ...) {
   if (!current) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = print_formatted(nullptr, current->text_attr, fmt, ap);
   va_end(ap);
-  return window_puts(buf);
+  return r;
 }
 
 int window_printf_attr(int attr, const char* fmt, ...) {
-  if (!current) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = current ? print_formatted(nullptr, attr, fmt, ap) : -1;
   va_end(ap);
-  return window_puts_attr(attr, buf);
+  return r;
 }
 
 int window_buffer_printf(Window* win, const char* fmt, ...) {
   if (!valid(win)) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = print_formatted(win, win->text_attr, fmt, ap);
   va_end(ap);
-  return window_buffer_puts(win, win->text_attr, buf);
+  return r;
 }
 
 int window_buffer_printf_attr(Window* win, int attr, const char* fmt, ...) {
-  if (!valid(win)) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = valid(win) ? print_formatted(win, attr, fmt, ap) : -1;
   va_end(ap);
-  return window_buffer_puts(win, attr, buf);
+  return r;
 }
 
 int window_clear() {

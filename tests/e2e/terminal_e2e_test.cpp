@@ -132,36 +132,24 @@ TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
   EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
 }
 
-TEST_F(TerminalE2E, TerminationEndsTheProgramThroughTheOrderlyExit) {
-  start(80, 25);
-  shell("stty -g > before.stty");
-  const std::string shell_modes = modes();
-  session->type(QUORL_BINARY);
-  session->keys({"Enter"});
-  ASSERT_TRUE(session->wait_for(MENU_TITLE));
-  const int pid = session->child_pid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(session->wait_for_prompt());
-  EXPECT_EQ(modes(), shell_modes);
-  shell("stty -g > after.stty");
-  EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
-}
-
-TEST_F(TerminalE2E, EvenACrashGivesTheTerminalBack) {
-  start(80, 25);
-  shell("stty -g > before.stty");
-  const std::string shell_modes = modes();
-  session->type(QUORL_BINARY);
-  session->keys({"Enter"});
-  ASSERT_TRUE(session->wait_for(MENU_TITLE));
-  const int pid = session->child_pid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGABRT), 0);
-  ASSERT_TRUE(session->wait_for_prompt());
-  EXPECT_EQ(modes(), shell_modes);
-  shell("stty -g > after.stty");
-  EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
+TEST_F(TerminalE2E, TerminationAndEvenACrashGiveTheTerminalBack) {
+  // SIGTERM ends the program through its orderly exit; SIGABRT stands for
+  // a crash, after which the terminal must still be usable.
+  for (int sig : {SIGTERM, SIGABRT}) {
+    start(80, 25);
+    shell("stty -g > before.stty");
+    const std::string shell_modes = modes();
+    session->type(QUORL_BINARY);
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->wait_for(MENU_TITLE)) << sig;
+    const int pid = session->child_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(session->wait_for_prompt()) << sig;
+    EXPECT_EQ(modes(), shell_modes) << sig;
+    shell("stty -g > after.stty");
+    EXPECT_EQ(read_file("after.stty"), read_file("before.stty")) << sig;
+  }
 }
 
 TEST_F(TerminalE2E, AnInstalledProgramRunsFromAnywhereWithItsFilesBesideIt) {
