@@ -98,6 +98,9 @@ void signals_install() {
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // Ctrl+Z is a key here; a stop sent from outside would leave the shell a
+  // terminal in the program's modes.
+  signal(SIGTSTP, SIG_IGN);
   set_handler(SIGHUP, on_end_signal);
   set_handler(SIGTERM, on_end_signal);
   set_handler(SIGWINCH, on_resize);

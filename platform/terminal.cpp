@@ -381,7 +381,9 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
   bool delay_passed = false;
   for (;;) {
     shutdown_check();
-    if (take_resize()) display_.handle_resize();
+    // Bytes read before a resize are keys of the screen as it was; the
+    // resize is taken when they are used up.
+    if (bytes_.empty() && take_resize()) display_.handle_resize();
     const Decoded d = decode_key(bytes_, delay_passed, options_);
     switch (d.kind) {
       case Decoded::KEY:

@@ -37,7 +37,6 @@ void give_back() {
     platform::bios_set_cursor_pos(state.start_row, state.start_col);
     ui::cursor_normal();
     ui::cursor_show();
-    platform::present();
     platform::display().end();
     state.screen_open = false;
   }

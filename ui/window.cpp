@@ -30,7 +30,13 @@ uint16_t spare_contents[SCREEN_CELLS];
 uint16_t spare_saved[SCREEN_CELLS];
 
 Window* current = nullptr;
-std::vector<Window*> live;  // windows created and not yet freed
+
+// Windows created and not yet freed. Never destroyed, so that windows that
+// are static objects may still be released at exit.
+std::vector<Window*>& live_windows() {
+  static auto* live = new std::vector<Window*>;
+  return *live;
+}
 
 bool valid(const Window* w) { return w && w->magic == WINDOW_MAGIC; }
 
@@ -164,6 +170,7 @@ void restore_area(const Window* w) {
 }
 
 void forget(Window* w) {
+  auto& live = live_windows();
   live.erase(std::remove(live.begin(), live.end(), w), live.end());
 }
 
@@ -284,7 +291,7 @@ int window_create(int opening, int top, int left, int border_attr, const char* b
   win->contents = contents;
   win->saved_under = saved;
   std::fill(contents, contents + inside, cell(' ', text_attr));
-  live.push_back(win);
+  live_windows().push_back(win);
   return result;
 }
 
@@ -511,9 +518,10 @@ void full_screen_window_close() {
 
 Window* current_window() { return current; }
 
-int window_count() { return static_cast<int>(live.size()); }
+int window_count() { return static_cast<int>(live_windows().size()); }
 
 bool window_alive(const Window* win) {
+  const auto& live = live_windows();
   return valid(win) && std::find(live.begin(), live.end(), win) != live.end();
 }
 
@@ -523,7 +531,7 @@ SpareBuffers spare_screen_buffers() {
 
 void windows_reset() {
   // Release what is left so that the next test starts with no window.
-  while (!live.empty()) window_free(live.back());
+  while (!live_windows().empty()) window_free(live_windows().back());
   current = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/e2e/tmux_harness.h"
 
@@ -112,6 +113,9 @@ TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
   ASSERT_TRUE(session->wait_for("Please make this terminal at least 80 columns by 25 lines (it is 80 x 24)."));
   EXPECT_EQ(session->screen_text().find(MENU_TITLE), std::string::npos);
   session->keys({"F"});  // unseen keys do nothing
+  // tmux may pass the key on after it has resized the window; give the key
+  // time to arrive while the terminal is still small.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   session->resize(80, 25);
   ASSERT_TRUE(session->wait_for(MENU_TITLE));
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
