@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/display.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -193,6 +194,13 @@ void msg_out_of_memory() {
   error_box2("Insufficient memory - this command can't finish.", "You may have to restart QUORL");
   if (pushed) ui_pop();
   showing_out_of_memory = false;
+}
+
+void plain_message(const std::string& text) {
+  platform::display().plain_write(text);
+  read_key_raw();
+  // What the shell writes after the program ends goes on a line of its own.
+  platform::display().plain_write("\n");
 }
 
 void dialogs_reset() {

@@ -40,6 +40,10 @@ int ask_yes_no(const char* text);
 
 void msg_out_of_memory();
 
+// Text on the plain screen, outside the program's own screen (before it
+// starts), then one key.
+void plain_message(const std::string& text);
+
 // The box title form: 0x10, a blank, the text and 0x11.
 std::string box_title(const std::string& text);
 
