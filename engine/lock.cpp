@@ -45,15 +45,6 @@ Status open_waiting(const std::string& path, Share share, Create create, const c
   }
 }
 
-// Waits until the seconds of the clock change: the pause before the one
-// more try of a refused lock.
-void wait_for_next_second() {
-  platform::Clock& c = platform::clock();
-  const int second = c.now().second;
-  const uint32_t start = c.ticks();
-  while (c.now().second == second && c.ticks() - start < 40) c.sleep_ticks(1);
-}
-
 // Releases a region the table recorded as held, whatever locking_enabled
 // says now: a lock taken before locking was switched off must still go.
 bool release(TableHandle& t, uint64_t offset, uint64_t length) {
@@ -126,7 +117,14 @@ bool share_close(int handle) { return handle < 0 || platform::files().close(hand
 int lock_region(int handle, bool wait, uint64_t offset, uint64_t length) {
   if (!locking_enabled) return 0;
   platform::Files& fs = platform::files();
-  for (int attempt = 0;; ++attempt) {
+  platform::Clock& c = platform::clock();
+  // A refused lock is asked for again until the seconds of the clock have
+  // changed, tick by tick, so that a lock held only for a moment is had at
+  // once; one more try after the change, then the caller hears -2.
+  int second = -1;
+  uint32_t start = 0;
+  bool last_try = false;
+  for (;;) {
     platform::critical_abort = 0;
     const Status s = fs.lock(handle, offset, length);
     if (s.ok() || s.is(Err::no_locks)) return 0;
@@ -135,8 +133,13 @@ int lock_region(int handle, bool wait, uint64_t offset, uint64_t length) {
       engine_error(ERR_LOCK);
       return -1;
     }
-    if (!wait || attempt == 1) return -2;
-    wait_for_next_second();
+    if (!wait || last_try) return -2;
+    if (second < 0) {
+      second = c.now().second;
+      start = c.ticks();
+    }
+    c.sleep_ticks(1);
+    last_try = c.now().second != second || c.ticks() - start >= 40;
   }
 }
 

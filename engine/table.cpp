@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "engine/convert.h"
 #include "engine/error.h"
@@ -218,6 +219,17 @@ void engine_reset() {
   memo_set_type(MEMO_TYPE_IV);
 }
 
+void engine_forget() {
+  for (int n = list_head; n >= 0; n = tables.at(n).next) {
+    TableHandle& t = tables.at(n);
+    ::close(t.dbf_fd);
+    if (t.memo_fd >= 0) ::close(t.memo_fd);
+  }
+  tables.clear();
+  list_head = list_tail = current = -1;
+  set_index_hooks(nullptr);
+}
+
 void mem_free() {
   if (list_head >= 0) return;
   tables.clear();
@@ -410,25 +422,28 @@ int table_open(const std::string& path) {
   t->recno = 0;
 
   // A writer that died between a record and its count leaves the file
-  // longer than the header says: the count wins and the rest is cut off.
+  // longer than the header says: the count wins and the rest is cut off,
+  // down to the end mark, which is put back when a torn record covered it.
   // A file shorter than its count (cut by someone else) keeps the whole
   // records it has: the count comes down to them instead of the file being
   // padded with zero bytes that would read as records.
   uint64_t size = 0;
   Status s = platform::files().size(fd, &size);
   const uint64_t header_bytes = static_cast<uint64_t>(hl);
-  const int64_t derived = size <= header_bytes ? 0 : static_cast<int64_t>((size - header_bytes) / static_cast<uint64_t>(offset));
-  if (s.ok() && derived != t->header_count) {
-    if (derived > t->header_count) {
-      s = platform::files().resize(fd, header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset) + 1);
-      uint8_t eof = 0x1A;
-      if (s.ok() && !write_exact(fd, header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset), &eof, 1))
-        s = {Err::other, 0};
-    } else {
-      uint8_t count[4];
-      put32(count, static_cast<uint32_t>(derived));
-      if (!write_exact(fd, 4, count, 4)) s = {Err::other, 0};
-      t->header_count = static_cast<int32_t>(derived);
+  const uint64_t counted_end =
+      header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset);
+  if (s.ok() && size < counted_end) {
+    const uint32_t whole = size <= header_bytes ? 0 : static_cast<uint32_t>((size - header_bytes) / static_cast<uint64_t>(offset));
+    uint8_t count[4];
+    put32(count, whole);
+    if (!write_exact(fd, 4, count, 4)) s = {Err::other, 0};
+    t->header_count = static_cast<int32_t>(whole);
+  } else if (s.ok() && size > counted_end) {
+    uint8_t mark = 0;
+    if (size > counted_end + 1 || !read_exact(fd, counted_end, &mark, 1) || mark != 0x1A) {
+      mark = 0x1A;
+      s = platform::files().resize(fd, counted_end + 1);
+      if (s.ok() && !write_exact(fd, counted_end, &mark, 1)) s = {Err::other, 0};
     }
   }
   if (!s.ok()) {

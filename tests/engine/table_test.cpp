@@ -257,6 +257,14 @@ TEST_F(TableTest, OpenRepairsTheRecordCountAfterACrash) {
   EXPECT_EQ(b.back(), 0x1A);
   table_close_all();
 
+  // A torn append that covered the end mark: cut back, mark put back.
+  std::vector<uint8_t> torn(b.begin(), b.end() - 1);
+  torn.insert(torn.end(), {' ', 'X', 'Y'});
+  write_file(path("crash.dbf"), torn);
+  ASSERT_GE(table_open(path("crash")), 0) << rec.last_error();
+  EXPECT_EQ(file_bytes(path("crash.dbf")), b);
+  table_close_all();
+
   // A file cut short of its count keeps the records it has.
   b.resize(hl + 2 * rl + 5);
   write_file(path("crash.dbf"), b);
