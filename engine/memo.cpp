@@ -22,6 +22,10 @@ namespace {
 int memo_type_setting = MEMO_TYPE_IV;
 
 constexpr int III_BLOCK = 512;
+// A dBASE III text ends with two end marks, as dBASE itself writes them:
+// python3-dbf reads a memo up to the pair and would run on into the next
+// memo after a single one. Room is kept for both.
+constexpr int END_MARKS = 2;
 constexpr uint32_t UNLIMITED = 0xFFFFFFFFu;
 
 uint32_t get32(const uint8_t* p) {
@@ -303,7 +307,7 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
   MemoWriteLock lock(fd);
   if (lock.take(path) != 0) return -1;
 
-  if (length >= III_BLOCK && block > 0) {
+  if (length + END_MARKS > III_BLOCK && block > 0) {
     // The old text's room: its blocks up to the one holding the end mark.
     uint32_t blocks = 0;
     char chunk[III_BLOCK];
@@ -317,7 +321,7 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
       ++blocks;
       if (std::memchr(chunk, 0x1A, got) || got < sizeof chunk) break;
     }
-    if (static_cast<uint64_t>(length) >= static_cast<uint64_t>(blocks) * III_BLOCK) block = 0;
+    if (static_cast<uint64_t>(length) + END_MARKS > static_cast<uint64_t>(blocks) * III_BLOCK) block = 0;
   }
   if (block == 0) {
     uint8_t head[4];
@@ -333,15 +337,14 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
       platform::files().size(fd, &size);
       block = static_cast<uint32_t>(std::max<uint64_t>(1, (size + III_BLOCK - 1) / III_BLOCK));
     }
-    put32(head, block + static_cast<uint32_t>((length + III_BLOCK) / III_BLOCK));
+    put32(head, block + static_cast<uint32_t>((length + END_MARKS + III_BLOCK - 1) / III_BLOCK));
     if (!write_at(fd, 0, head, 4)) {
       engine_error(ERR_WRITE, {path});
       return -1;
     }
   }
-  std::vector<char> out(static_cast<size_t>(length) + 1);
+  std::vector<char> out(static_cast<size_t>(length) + END_MARKS, 0x1A);
   std::memcpy(out.data(), text, static_cast<size_t>(length));
-  out[static_cast<size_t>(length)] = 0x1A;
   if (!write_at(fd, static_cast<uint64_t>(block) * III_BLOCK, out.data(), out.size())) {
     engine_error(ERR_WRITE, {path});
     return -1;
