@@ -185,6 +185,7 @@ int lock_record(int32_t recno, bool wait) {
   if (recno < 0) {
     t->lock_state = LOCK_FILE;
     t->lock_recno = 0;
+    t->known_count = -1;  // counted afresh now that nobody else can append
   } else if (recno == 0) {
     t->lock_state = LOCK_HEADER;
   } else {

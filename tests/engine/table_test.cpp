@@ -399,6 +399,12 @@ TEST_F(TableTest, RecordCountFollowsTheFileLength) {
   EXPECT_EQ(table_record_count(), 3);
   EXPECT_EQ(table_go(3), 0);
   EXPECT_EQ(name_of_current(), "NAME1");
+  // And cuts it back again: the record is gone, not an error.
+  b.resize(hl + 2 * rl + 1);
+  write_file(path("grow.dbf"), b);
+  EXPECT_EQ(table_go(3), 1);
+  EXPECT_TRUE(rec.errors.empty());
+  EXPECT_EQ(table_go(2), 0);
 }
 
 }  // namespace
