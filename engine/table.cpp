@@ -27,7 +27,6 @@ using platform::Err;
 using platform::Status;
 
 constexpr size_t READ_AHEAD_BYTES = 64 * 1024;
-constexpr int EXPRESSION_WORK_BYTES = 3000;
 
 bool initialized = false;
 Pool<TableHandle> tables(10, 5);
@@ -220,10 +219,12 @@ void today_header_date(uint8_t date[3]) {
 
 int engine_init() {
   if (initialized) return 0;
-  expression_work.assign(EXPRESSION_WORK_BYTES, 0);
+  expression_work.assign(EXPRESSION_WORK_SIZE, 0);
   initialized = true;
   return 0;
 }
+
+char* expression_work_area() { return expression_work.empty() ? nullptr : expression_work.data(); }
 
 void engine_reset() {
   while (current >= 0) {
