@@ -20,6 +20,7 @@ class NoIndexes final : public IndexHooks {
   int maintain(TableHandle&, int32_t, bool) override { return 0; }
   int flush(TableHandle&) override { return 0; }
   void release_header_lock(TableHandle&) override {}
+  int lock_all(TableHandle&) override { return 0; }
   int close_all(TableHandle& t) override {
     t.first_index = -1;
     t.selected_index = -1;

@@ -33,6 +33,9 @@ class IndexHooks {
   // Lets go of the selected index's header lock while the table waits for
   // a lock that another user holds.
   virtual void release_header_lock(TableHandle& t) = 0;
+  // Takes the header lock of every index of the table, waiting. 0 or -1
+  // (the locks taken so far are released again).
+  virtual int lock_all(TableHandle& t) = 0;
   // Closes every index of the table. 0 or -1 (closing goes on).
   virtual int close_all(TableHandle& t) = 0;
   // Reopens every index file of the table denying others write access

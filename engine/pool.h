@@ -56,6 +56,8 @@ class Pool {
     return n >= 0 && static_cast<size_t>(n) < used_.size() && used_[static_cast<size_t>(n)];
   }
   T* get(int n) { return in_use(n) ? &items_[static_cast<size_t>(n)] : nullptr; }
+  // An element known to be in use (list links, a number just checked).
+  T& at(int n) { return items_[static_cast<size_t>(n)]; }
   int capacity() const { return static_cast<int>(items_.size()); }
   int in_use_count() const { return static_cast<int>(items_.size() - free_.size()); }
   void clear() {

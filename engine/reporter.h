@@ -17,6 +17,11 @@ class Reporter {
   // Shows a failure and waits for a key (the error box adds its period and
   // "Press any key to continue ...").
   virtual void error_box(const std::string& message) = 0;
+  // The same with a second line, for the side-file messages that name a
+  // file and then say what went wrong with it.
+  virtual void error_box2(const std::string& text, const std::string& detail) {
+    error_box(text + "\n " + detail);
+  }
   // Called in the retry loop of a refused open or lock with the file and the
   // reason: WAIT_RETRY (after about a second) or WAIT_GIVEN_UP when the user
   // pressed Esc. Called with an empty file once the operation succeeded or

@@ -60,6 +60,12 @@ struct TableHandle {
   int first_index = -1;     // the table's indexes, filled by the index layer
   int selected_index = -1;  // the index that orders navigation
   std::vector<RecordFilter> filters;
+  // While the whole file is locked nobody else can change it, so records are
+  // read through this buffer and the record count is kept, not asked for.
+  std::vector<char> read_ahead;
+  uint64_t read_ahead_offset = 0;
+  size_t read_ahead_length = 0;
+  int32_t known_count = -1;
   uint8_t version = 0;
   uint8_t update_date[3] = {};  // years since 1900, month, day
   int32_t header_count = 0;
@@ -70,6 +76,10 @@ struct TableHandle {
 int engine_init();
 // Closes every table and empties the pools, so that each test starts clean.
 void engine_reset();
+// Forgets every open table without touching its files: for a child process
+// after fork, whose descriptors share their locks with the parent's. The
+// child's copies of the descriptors are closed, which leaves those locks.
+void engine_forget();
 // Releases the engine's memory (the pools) once no table is open.
 void mem_free();
 
