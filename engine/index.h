@@ -110,6 +110,9 @@ struct IndexEntry {
 // Empties the index pool and the block cache (every index is forgotten, its
 // file closed), so that each test starts clean.
 void index_reset();
+// In a child process after fork: forgets the inherited indexes without
+// writing or unlocking anything (the parent still uses those files).
+void index_forget();
 // Installs the index layer into the tables (done by the first open or create).
 void index_install();
 

@@ -565,7 +565,7 @@ int build_tree(Build& b, bool* tree_started) {
 int build_one(int i, TableHandle& t) {
   Build b;
   b.i = i;
-  b.x = state().pool.get(i);
+  b.x = &ix(i);
   b.t = &t;
   IndexHandle& x = *b.x;
   uint8_t before[NDX_HEADER_IMAGE];
@@ -619,7 +619,7 @@ int index_build(int i) {
   }
   for (size_t j = 0; j < list.size() && result == 0; ++j) {
     const int k = list[j];
-    IndexHandle& x = *state().pool.get(k);
+    IndexHandle& x = ix(k);
     if (i >= 0) {
       reporter().work_message("Sorting index ...");
     } else {

@@ -178,19 +178,19 @@ int discard_blocks(int i) {
 }
 
 void ascend(int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   if (x.path_blocks.empty()) return;
   x.saved_blocks.push_back(x.path_blocks.back());
   x.path_blocks.pop_back();
 }
 
 void release_path(int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   while (!x.path_blocks.empty()) ascend(i);
 }
 
 int descend(int i, bool backwards) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   const int el = ndx_entry_length(x);
   int32_t block;
   if (x.path_blocks.empty()) {
@@ -248,7 +248,7 @@ int descend(int i, bool backwards) {
 }
 
 int descend_to_leaf(int i, bool backwards) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   do {
     if (descend(i, backwards) != 0) return -1;
   } while (!is_leaf(slot(x.path_blocks.back()).data));

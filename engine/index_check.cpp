@@ -21,7 +21,7 @@ bool interrupted(uint32_t n, uint32_t total) {
 }
 
 int check_keys(int i, int32_t n, std::vector<uint8_t>& seen) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   const int klen = ndx_key_length(x);
   uint8_t stored[NDX_KEY_MAX];
   uint8_t previous[NDX_KEY_MAX];
@@ -56,7 +56,7 @@ int check_keys(int i, int32_t n, std::vector<uint8_t>& seen) {
 // From the last leaf backwards: the last key of each leaf must be the key
 // of the nearest branch entry above it that is not a rightmost child.
 int check_branches(int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   const int el = ndx_entry_length(x);
   const int klen = ndx_key_length(x);
   const int r = index_bottom(i);

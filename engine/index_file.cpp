@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unistd.h>
 
 #include "engine/convert.h"
 #include "engine/error.h"
@@ -27,7 +28,7 @@ const char* const INDEX_IN_USE = "This index is already in use";
 // The indexes of a table, first to last.
 std::vector<int> chain(const TableHandle& t) {
   std::vector<int> out;
-  for (int k = t.first_index; k >= 0; k = state().pool.get(k)->next) out.push_back(k);
+  for (int k = t.first_index; k >= 0; k = ix(k).next) out.push_back(k);
   return out;
 }
 
@@ -67,7 +68,7 @@ bool header_sound(const uint8_t* h) {
 }
 
 void link_index(TableHandle& t, int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   x.prev = -1;
   x.next = -1;
   if (t.first_index < 0) {
@@ -75,24 +76,24 @@ void link_index(TableHandle& t, int i) {
     return;
   }
   int last = t.first_index;
-  while (state().pool.get(last)->next >= 0) last = state().pool.get(last)->next;
-  state().pool.get(last)->next = static_cast<int16_t>(i);
+  while (ix(last).next >= 0) last = ix(last).next;
+  ix(last).next = static_cast<int16_t>(i);
   x.prev = static_cast<int16_t>(last);
 }
 
 bool in_list(const TableHandle& t, int i) {
-  for (int k = t.first_index; k >= 0; k = state().pool.get(k)->next)
+  for (int k = t.first_index; k >= 0; k = ix(k).next)
     if (k == i) return true;
   return false;
 }
 
 void unlink_index(TableHandle& t, int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   if (x.prev >= 0)
-    state().pool.get(x.prev)->next = x.next;
+    ix(x.prev).next = x.next;
   else
     t.first_index = x.next;
-  if (x.next >= 0) state().pool.get(x.next)->prev = x.prev;
+  if (x.next >= 0) ix(x.next).prev = x.prev;
   x.prev = x.next = -1;
   if (t.selected_index == i) t.selected_index = -1;
 }
@@ -141,7 +142,7 @@ void release_key(IndexHandle& x) {
 }
 
 void forget_slot(int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   release_key(x);
   if (x.ndx_fd >= 0) share_close(x.ndx_fd);
   x.ndx_fd = -1;
@@ -155,7 +156,7 @@ namespace ndx {
 TableHandle* owner(const IndexHandle& x) { return table_handle(x.owner_table); }
 
 bool evaluate_key(int i, uint8_t* out) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   KeyValue v;
   if (!x.key_code || !key_evaluator().evaluate(x.key_code, &v)) return false;
   const int klen = ndx_key_length(x);
@@ -214,7 +215,7 @@ int write_header_block(IndexHandle& x) {
 }
 
 int header_reread(int i) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   uint8_t h[NDX_HEADER_IMAGE];
   if (!read_header_image(x.ndx_fd, h)) {
     engine_error(ERR_READ, {x.path});
@@ -279,7 +280,7 @@ int index_flush(int i) {
   TableHandle* t = table_current();
   if (!t) return 0;
   int result = 0;
-  for (int k = t->first_index; k >= 0; k = state().pool.get(k)->next)
+  for (int k = t->first_index; k >= 0; k = ix(k).next)
     if (flush_one(k) != 0) result = -1;
   return result;
 }
@@ -296,7 +297,7 @@ int index_find(const std::string& name) {
   const bool known = platform::files().identity_of(path, &id).ok();
   for (int t : table_list())
     for (int k : index_list(t)) {
-      const IndexHandle& x = *state().pool.get(k);
+      const IndexHandle& x = ix(k);
       if ((known && x.file_id == id) || x.path == path) return k;
     }
   return -1;
@@ -315,7 +316,7 @@ int index_open(const std::string& name) {
   }
   const int i = state().pool.h4create();
   if (i < 0) return -1;
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   x.path = path;
   x.owner_table = table_current_number();
   x.ndx_fd = share_open(SHARE_OPEN, path);
@@ -375,7 +376,7 @@ int index_create(const std::string& name, const std::string& key_expression, boo
   }
   const int i = state().pool.h4create();
   if (i < 0) return -1;
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   x.path = path;
   x.owner_table = table_current_number();
   ndx_set_unique(x, unique);
@@ -470,7 +471,7 @@ int d4seek(const void* key) {
     engine_error(ERR_SEEK_NO_INDEX, {t->path});
     return -1;
   }
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   double number = 0;
   SearchKey sk;
   if (x.key_type == 'D') {
@@ -535,8 +536,8 @@ class IndexLayer final : public IndexHooks {
       if (r != SEEK_FOUND) {
         char number[16];
         std::snprintf(number, sizeof number, "%7ld", static_cast<long>(at));
-        engine_error(ERR_MISSING_KEY, {state().pool.get(i)->path, "Key:",
-                                       key_text_of(*state().pool.get(i), k), "Record Number:", number});
+        engine_error(ERR_MISSING_KEY, {ix(i).path, "Key:",
+                                       key_text_of(ix(i), k), "Record Number:", number});
         return -1;
       }
     }
@@ -548,8 +549,8 @@ class IndexLayer final : public IndexHooks {
   }
 
   int check_unique(TableHandle& t, int32_t rec) override {
-    for (int k = t.first_index; k >= 0; k = state().pool.get(k)->next) {
-      IndexHandle& x = *state().pool.get(k);
+    for (int k = t.first_index; k >= 0; k = ix(k).next) {
+      IndexHandle& x = ix(k);
       if (!ndx_unique(x)) continue;
       uint8_t key[NDX_KEY_MAX];
       if (!evaluate_key(k, key) || lock_index(k, true) != 0) return -1;
@@ -587,7 +588,7 @@ class IndexLayer final : public IndexHooks {
     for (size_t j = 0; j < list.size(); ++j) {
       if (!ok[j]) continue;
       const int k = list[j];
-      const size_t klen = static_cast<size_t>(ndx_key_length(*state().pool.get(k)));
+      const size_t klen = static_cast<size_t>(ndx_key_length(ix(k)));
       if (!appended) {
         if (std::memcmp(stored[j].data(), fresh[j].data(), klen) == 0) continue;
         if (I3REMOVE(k, rec, stored[j].data()) < 0) result = -1;
@@ -599,7 +600,7 @@ class IndexLayer final : public IndexHooks {
 
   int flush(TableHandle& t) override {
     int result = 0;
-    for (int k = t.first_index; k >= 0; k = state().pool.get(k)->next)
+    for (int k = t.first_index; k >= 0; k = ix(k).next)
       if (flush_one(k) != 0) result = -1;
     return result;
   }
@@ -609,7 +610,7 @@ class IndexLayer final : public IndexHooks {
   }
 
   int lock_all(TableHandle& t) override {
-    for (int k = t.first_index; k >= 0; k = state().pool.get(k)->next)
+    for (int k = t.first_index; k >= 0; k = ix(k).next)
       if (lock_index(k, true) != 0) {
         flush(t);
         return -1;
@@ -637,7 +638,7 @@ class IndexLayer final : public IndexHooks {
     std::vector<int> list = chain(t);
     int result = 0;
     for (size_t j = 0; j < list.size(); ++j) {
-      IndexHandle& x = *state().pool.get(list[j]);
+      IndexHandle& x = ix(list[j]);
       flush_one(list[j]);
       std::string base, ext;
       split_extension(x.path, &base, &ext);
@@ -647,7 +648,7 @@ class IndexLayer final : public IndexHooks {
         result = -1;
         if (for_update) {
           for (size_t back = 0; back < j; ++back) {
-            IndexHandle& y = *state().pool.get(list[back]);
+            IndexHandle& y = ix(list[back]);
             std::string b2, e2;
             split_extension(y.path, &b2, &e2);
             side_return_shared(b2, e2, &y.ndx_fd);
@@ -666,6 +667,18 @@ IndexLayer layer;
 
 void index_install() {
   if (&index_hooks() != &layer) set_index_hooks(&layer);
+}
+
+void index_forget() {
+  State& st = state();
+  for (int k = 0; k < st.pool.capacity(); ++k) {
+    IndexHandle* x = st.pool.get(k);
+    if (x && x->ndx_fd >= 0) ::close(x->ndx_fd);
+  }
+  st.pool.clear();
+  st.cache.clear();
+  st.free_slots.clear();
+  st.last_victim = -1;
 }
 
 void index_reset() {

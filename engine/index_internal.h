@@ -26,6 +26,8 @@ struct State {
 State& state();
 
 inline IndexBlock& slot(int16_t s) { return state().cache[static_cast<size_t>(s)]; }
+// An index known to be open (callers have looked it up already).
+inline IndexHandle& ix(int i) { return state().pool.at(i); }
 
 // Little-endian fields.
 inline int16_t get16(const uint8_t* p) {

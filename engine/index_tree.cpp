@@ -46,7 +46,7 @@ int search_block(const IndexHandle& x, IndexBlock& b, const SearchKey& k) {
 // Moves to the next (previous) leaf that holds keys, positioned on its
 // first (last) key. 1 moved, 0 at the end of the index, -1 failure.
 int next_leaf(int i, bool forward) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   for (;;) {
     // Up to the nearest ancestor that can move one entry that way.
     for (;;) {
@@ -70,7 +70,7 @@ int next_leaf(int i, bool forward) {
 }
 
 int top_or_bottom(int i, bool last) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   release_path(i);
   if (descend_to_leaf(i, last) != 0) return -1;
   if (count(current(x).data) > 0) return 0;
@@ -83,7 +83,7 @@ int top_or_bottom(int i, bool last) {
 namespace ndx {
 
 int seek_key(int i, const SearchKey& k) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   release_path(i);
   for (;;) {
     if (descend(i, false) != 0) return -1;
@@ -216,7 +216,7 @@ void make_entry(uint8_t* e, int el, int klen, int32_t child_block, int32_t rec, 
 // Inserts e at the cursor of the current block and splits full blocks on
 // the way up; a split root gets a new root above it.
 int insert_at_cursor(int i, uint8_t* e) {
-  IndexHandle& x = *state().pool.get(i);
+  IndexHandle& x = ix(i);
   const int el = ndx_entry_length(x);
   const int klen = ndx_key_length(x);
   const int kpb = ndx_keys_per_block(x);
