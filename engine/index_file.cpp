@@ -136,6 +136,15 @@ bool evaluate_blank(IndexHandle& x, TableHandle& t, KeyValue* v) {
   return ok;
 }
 
+// A key's record number must name a record of the table.
+int record_exists(int i, int32_t rec) {
+  const int32_t count = table_record_count();
+  if (count < 0) return -1;
+  if (rec >= 1 && rec <= count) return 0;
+  engine_error(ERR_INDEX_RECORD, {ix(i).path});
+  return -1;
+}
+
 void release_key(IndexHandle& x) {
   if (x.key_code) key_evaluator().release(x.key_code);
   x.key_code = nullptr;
@@ -500,12 +509,7 @@ int d4seek(const void* key) {
     return SEEK_EOF;
   }
   const int32_t rec = index_current_entry(i)->recno;
-  const int32_t count = table_record_count();
-  if (count < 0) return -1;
-  if (rec < 1 || rec > count) {
-    engine_error(ERR_INDEX_RECORD, {x.path});
-    return -1;
-  }
+  if (record_exists(i, rec) != 0) return -1;
   return table_go(rec) == 0 ? r : -1;
 }
 
@@ -518,7 +522,7 @@ class IndexLayer final : public IndexHooks {
     const int r = last ? index_bottom(t.selected_index) : index_top(t.selected_index);
     if (r != 0) return r;
     *rec = index_current_entry(t.selected_index)->recno;
-    return 0;
+    return record_exists(t.selected_index, *rec);
   }
 
   int step(TableHandle& t, int32_t n, int32_t* moved, int32_t* rec) override {
@@ -544,8 +548,9 @@ class IndexLayer final : public IndexHooks {
     const int32_t m = i4skip(i, n);
     if (m != 0 && (m > 0) != (n > 0)) return -1;
     *moved = m;
-    if (m != 0) *rec = index_current_entry(i)->recno;
-    return 0;
+    if (m == 0) return 0;
+    *rec = index_current_entry(i)->recno;
+    return record_exists(i, *rec);
   }
 
   int check_unique(TableHandle& t, int32_t rec) override {
