@@ -83,6 +83,34 @@ int side_open(const std::string& path, const std::string& ext, Share share, Crea
   return -1;
 }
 
+// The current table, or null after "No Open Database".
+TableHandle* current_table() {
+  TableHandle* t = table_current();
+  if (!t) engine_error(ERR_NO_DATABASE);
+  return t;
+}
+
+// Reopens the current table's file and indexes for update or for shared
+// use, letting go of every lock first.
+int reopen_current(bool for_update) {
+  TableHandle* t = current_table();
+  if (!t) return -1;
+  unlock(-1);
+  std::string base, ext;
+  split_path(t->path, &base, &ext);
+  if (!for_update) {
+    int result = side_return_shared(base, ext, &t->dbf_fd);
+    if (index_hooks().reopen_all(*t, false) != 0) result = -1;
+    return result;
+  }
+  if (side_take_for_update(base, ext, &t->dbf_fd) != 0) return -1;
+  if (index_hooks().reopen_all(*t, true) != 0) {
+    side_return_shared(base, ext, &t->dbf_fd);
+    return -1;
+  }
+  return 0;
+}
+
 struct PartLock {
   int handle = -1;
   uint64_t offset = 0;
@@ -151,11 +179,8 @@ int unlock_region(int handle, uint64_t offset, uint64_t length) {
 
 int lock_record(int32_t recno, bool wait) {
   if (!locking_enabled) return 0;
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   if (t->lock_state == LOCK_FILE) return 0;
   if (recno > 0 && t->lock_recno == recno) return 0;
   if (recno == 0 && t->lock_state == LOCK_HEADER) return 0;
@@ -185,6 +210,7 @@ int lock_record(int32_t recno, bool wait) {
   if (recno < 0) {
     t->lock_state = LOCK_FILE;
     t->lock_recno = 0;
+    t->known_count = -1;  // counted afresh now that nobody else can append
   } else if (recno == 0) {
     t->lock_state = LOCK_HEADER;
   } else {
@@ -195,11 +221,8 @@ int lock_record(int32_t recno, bool wait) {
 }
 
 int unlock(int32_t what) {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   int result = 0;
   if (what == -1 && index_hooks().flush(*t) != 0) result = -1;
   bool ok = true;
@@ -229,22 +252,16 @@ int unlock(int32_t what) {
 }
 
 int unlock_record_and_flush() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   int result = unlock(1);
   if (index_hooks().flush(*t) != 0) result = -1;
   return result;
 }
 
 int lock_table_and_indexes() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   if (unlock(-1) != 0) return -1;
   if (lock_record(-1, true) != 0 || index_hooks().lock_all(*t) != 0) {
     unlock(-1);
@@ -253,36 +270,9 @@ int lock_table_and_indexes() {
   return 0;
 }
 
-int table_take_for_update() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
-  unlock(-1);
-  std::string base, ext;
-  split_path(t->path, &base, &ext);
-  if (side_take_for_update(base, ext, &t->dbf_fd) != 0) return -1;
-  if (index_hooks().reopen_all(*t, true) != 0) {
-    side_return_shared(base, ext, &t->dbf_fd);
-    return -1;
-  }
-  return 0;
-}
+int table_take_for_update() { return reopen_current(true); }
 
-int table_return_shared() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
-  unlock(-1);
-  std::string base, ext;
-  split_path(t->path, &base, &ext);
-  int result = side_return_shared(base, ext, &t->dbf_fd);
-  if (index_hooks().reopen_all(*t, false) != 0) result = -1;
-  return result;
-}
+int table_return_shared() { return reopen_current(false); }
 
 int side_open_update(const std::string& path, const std::string& ext) {
   return side_open(path, ext, Share::deny_write, Create::open_existing);

@@ -74,6 +74,10 @@ struct TableHandle {
 
 // Creates the pools once; later calls do nothing. -1 when memory is short.
 int engine_init();
+// The work area that compiled expressions are built in (engine_init makes
+// it; null before).
+constexpr int EXPRESSION_WORK_SIZE = 3000;
+char* expression_work_area();
 // Closes every table and empties the pools, so that each test starts clean.
 void engine_reset();
 // Forgets every open table without touching its files: for a child process

@@ -344,6 +344,10 @@ TEST_F(TableTest, TablesFormAListAndCloseToTheFirst) {
 }
 
 TEST_F(TableTest, ThePoolGrowsAndRefusesBadReleases) {
+  EXPECT_EQ(expression_work_area(), nullptr);
+  ASSERT_EQ(engine_init(), 0);
+  ASSERT_NE(expression_work_area(), nullptr);
+  expression_work_area()[EXPRESSION_WORK_SIZE - 1] = 'x';
   std::vector<int> numbers;
   for (int i = 0; i < 16; ++i) numbers.push_back(make_people("t" + std::to_string(i), 0));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(numbers[static_cast<size_t>(i)], i);
@@ -399,6 +403,12 @@ TEST_F(TableTest, RecordCountFollowsTheFileLength) {
   EXPECT_EQ(table_record_count(), 3);
   EXPECT_EQ(table_go(3), 0);
   EXPECT_EQ(name_of_current(), "NAME1");
+  // And cuts it back again: the record is gone, not an error.
+  b.resize(hl + 2 * rl + 1);
+  write_file(path("grow.dbf"), b);
+  EXPECT_EQ(table_go(3), 1);
+  EXPECT_TRUE(rec.errors.empty());
+  EXPECT_EQ(table_go(2), 0);
 }
 
 }  // namespace
