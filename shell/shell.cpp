@@ -8,6 +8,9 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "database/commands.h"
+#include "database/workspace_ops.h"
+#include "forms/workspace.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -54,6 +57,16 @@ bool run_precondition(Precondition p) {
     case Precondition::none: break;
   }
   return true;
+}
+
+// The workspace layer: its start-up, its checks and its commands.
+void install_workspace() {
+  database::database_start();
+  services.require_database = [] { return database::require_database() != 0; };
+  services.require_form = [] { return database::require_form() != 0; };
+  services.require_db_form = [] { return database::require_db_form() != 0; };
+  services.clear_last_status = [] { forms::workspace.last_status = 0; };
+  for (const auto& [code, run] : database::database_commands()) set_command(code, run);
 }
 
 }  // namespace
@@ -138,6 +151,7 @@ int quorl_main(int argc, char** argv) {
 
   fill_menu_bar();
   ui::input_init();
+  install_workspace();
 
   ui::screen_init();
   ui::full_screen_window_open();
