@@ -59,14 +59,18 @@ bool run_precondition(Precondition p) {
   return true;
 }
 
-// The workspace layer: its start-up, its checks and its commands.
+// The workspace layer: its start-up, its checks and its commands, where
+// nothing else was installed for them.
 void install_workspace() {
   database::database_start();
-  services.require_database = [] { return database::require_database() != 0; };
-  services.require_form = [] { return database::require_form() != 0; };
-  services.require_db_form = [] { return database::require_db_form() != 0; };
-  services.clear_last_status = [] { forms::workspace.last_status = 0; };
-  for (const auto& [code, run] : database::database_commands()) set_command(code, run);
+  if (!services.require_database) services.require_database = [] { return database::require_database() != 0; };
+  if (!services.require_form) services.require_form = [] { return database::require_form() != 0; };
+  if (!services.require_db_form) services.require_db_form = [] { return database::require_db_form() != 0; };
+  if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
+  for (const auto& [code, run] : database::database_commands()) {
+    const Command* c = find_command(code);
+    if (c && !c->run) set_command(code, run);
+  }
 }
 
 }  // namespace
