@@ -12,12 +12,16 @@ function(quorl_warnings target)
   endif()
 endfunction()
 
-# quorl_layer(NAME DEPS dep...) makes the library quorl_NAME from the
-# .cpp files of the calling folder (an interface library while it has none).
+# quorl_layer(NAME DEPS dep... [EXCLUDE file...]) makes the library
+# quorl_NAME from the .cpp files of the calling folder (an interface library
+# while it has none), leaving out main.cpp and the files named.
 function(quorl_layer name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(quorl_${name} STATIC ${sources})
     target_include_directories(quorl_${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,0 +1,135 @@
+// The settings record and its built-in defaults.
+#include "config/config_record.h"
+
+#include <bit>
+#include <cstring>
+
+#include "platform/os.h"
+#include "platform/video.h"
+
+namespace config {
+
+ConfigRecord active_config{};
+ConfigRecord edit_config{};
+ProgramPaths paths;
+int printer_port_in_use = 0;
+
+const char DRAFT_LINE_CHARS[49] = "**#||||-=||==-=----|-+||====|=+=-=--==-++--#.||^";
+
+namespace {
+
+struct Colours {
+  uint8_t border_fg, main_bg, second_bg, alt_bg, form_protected_bg, main_fg, second_fg, form_fg,
+      form_bold_fg, form_underline_fg, form_underline_bold_fg, form_block_bg;
+};
+constexpr Colours COLOUR_DEFAULTS{11, 0, 7, 1, 1, 15, 14, 7, 14, 2, 11, 6};
+constexpr Colours MONO_DEFAULTS{15, 1, 7, 1, 7, 8, 0, 0, 10, 1, 9, 7};
+
+void set_colours(ConfigRecord& r, const Colours& c) {
+  r.border_fg = c.border_fg;
+  r.main_bg = c.main_bg;
+  r.second_bg = c.second_bg;
+  r.alt_bg = c.alt_bg;
+  r.form_protected_bg = c.form_protected_bg;
+  r.main_fg = c.main_fg;
+  r.second_fg = c.second_fg;
+  r.form_fg = c.form_fg;
+  r.form_bold_fg = c.form_bold_fg;
+  r.form_underline_fg = c.form_underline_fg;
+  r.form_underline_bold_fg = c.form_underline_bold_fg;
+  r.form_block_bg = c.form_block_bg;
+}
+
+void swap16(uint16_t& v) { v = static_cast<uint16_t>((v >> 8) | (v << 8)); }
+
+// The record's 16-bit fields, for machines that store them the other way.
+void swap_words(ConfigRecord& r) {
+  swap16(r.version);
+  swap16(r.max_form_lines);
+  swap16(r.max_form_columns);
+  swap16(r.help_level);
+  swap16(r.reserved_3234);
+  swap16(r.blank_minutes);
+}
+
+}  // namespace
+
+bool set_text_field(char* field, size_t size, const std::string& text) {
+  std::memset(field, 0, size);
+  if (text.size() >= size) return false;
+  std::memcpy(field, text.data(), text.size());
+  return true;
+}
+
+void record_paths() {
+  paths.start_dir = platform::current_dir();
+  paths.program_dir = platform::program_dir();
+  paths.config_path = paths.program_dir + "quorl.cnf";
+  // A program directory too long for the record's field is kept in paths
+  // and left empty in the record.
+  set_text_field(active_config.program_dir, CONFIG_DIR_SIZE, paths.program_dir);
+}
+
+void config_defaults() {
+  char program_dir[CONFIG_DIR_SIZE];
+  std::memcpy(program_dir, active_config.program_dir, CONFIG_DIR_SIZE);
+
+  ConfigRecord& r = active_config;
+  r = ConfigRecord{};
+  r.valid_mark = 1;
+  std::memcpy(r.signature, "QRLM", 4);
+  r.version = 263;
+  r.swap_use_ems = 1;
+  r.max_form_lines = 132;
+  r.max_form_columns = 132;
+  // Printer type A, the generic plain printer: the line graphics print as
+  // the plain characters of the draft table, the Greek marks as blanks.
+  r.printer_type = 'A';
+  for (int n = 21; n <= 68; ++n) {
+    r.command_sequences[n - 1].length = 1;
+    r.command_sequences[n - 1].data[0] = static_cast<uint8_t>(DRAFT_LINE_CHARS[n - 21]);
+  }
+  for (int n = 69; n <= 98; ++n) {
+    r.command_sequences[n - 1].length = 1;
+    r.command_sequences[n - 1].data[0] = ' ';
+  }
+  set_text_field(r.printer_name, sizeof r.printer_name, "Generic (Plain ASCII)");
+  for (auto& name : r.user_function_names) set_text_field(name, sizeof name, "Not installed yet");
+  set_colours(r, platform::video().monochrome() ? MONO_DEFAULTS : COLOUR_DEFAULTS);
+  r.help_level = 4;
+  r.auto_recalc = 1;
+  r.printer_port = 0;
+  std::memcpy(r.program_dir, program_dir, CONFIG_DIR_SIZE);
+  // A start-up directory too long for the fields leaves them empty, which
+  // means the current directory.
+  set_text_field(r.form_dir, CONFIG_DIR_SIZE, paths.start_dir);
+  set_text_field(r.db_dir, CONFIG_DIR_SIZE, paths.start_dir);
+  set_text_field(r.date_format, sizeof r.date_format, "MM/DD/YY");
+  r.dbase4_memo = 1;
+  r.beep_on_error = 1;
+  r.beep_on_save = 1;
+  r.list_descriptions = 1;
+  r.reserved_3234 = 1;
+  r.blank_minutes = 5;
+  printer_port_in_use = 0;
+}
+
+void config_to_image(const ConfigRecord& record, uint8_t* image) {
+  ConfigRecord r = record;
+  if constexpr (std::endian::native == std::endian::big) swap_words(r);
+  std::memcpy(image, &r, CONFIG_RECORD_SIZE);
+}
+
+void config_from_image(const uint8_t* image, ConfigRecord& record) {
+  std::memcpy(&record, image, CONFIG_RECORD_SIZE);
+  if constexpr (std::endian::native == std::endian::big) swap_words(record);
+}
+
+void config_reset() {
+  active_config = ConfigRecord{};
+  edit_config = ConfigRecord{};
+  paths = ProgramPaths{};
+  printer_port_in_use = 0;
+}
+
+}  // namespace config

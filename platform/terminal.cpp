@@ -1,0 +1,432 @@
+// The real terminal.
+#define NCURSES_NOMACROS
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+
+#include "platform/cp437.h"
+#include "platform/shutdown.h"
+#include "platform/terminal_info.h"
+
+namespace platform {
+
+namespace {
+
+void write_all(int fd, std::string_view s) {
+  while (!s.empty()) {
+    const ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; nothing more to show
+    }
+    s.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Terminals that take xterm's key modes: Alt sends Esc first, and
+// Ctrl+Enter and the like come as distinct sequences.
+bool takes_xterm_modes() {
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  const std::string t(term);
+  return t.rfind("xterm", 0) == 0 || t.rfind("tmux", 0) == 0 || t.rfind("screen", 0) == 0;
+}
+
+// ncursesw needs a UTF-8 character type to draw the glyphs. Only the
+// character type changes: numbers are written to files and must keep the
+// "C" form whatever the user's locale.
+void use_utf8_locale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+const char* SIZE_MESSAGE = "Please make this terminal at least 80 columns by 25 lines";
+
+// What a crash must still give back: the terminal's modes and its own
+// screen. Kept in plain memory so that the signal handler can use it.
+struct CrashRestore {
+  int fd = -1;
+  termios modes{};
+  char leave[128] = {};
+  size_t leave_length = 0;
+} crash;
+
+void on_fatal_signal(int sig) {
+  if (crash.fd >= 0) {
+    if (crash.leave_length) (void)!::write(crash.fd, crash.leave, crash.leave_length);
+    tcsetattr(crash.fd, TCSANOW, &crash.modes);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void arm_crash_restore(int fd, const termios& modes, const std::string& leave) {
+  crash.fd = fd;
+  crash.modes = modes;
+  crash.leave_length = std::min(leave.size(), sizeof crash.leave);
+  std::memcpy(crash.leave, leave.data(), crash.leave_length);
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void disarm_crash_restore() { crash.fd = -1; }
+
+}  // namespace
+
+TerminalDisplay::~TerminalDisplay() { close(); }
+
+bool TerminalDisplay::open(std::string& error) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    in_fd_ = STDIN_FILENO;
+    out_fd_ = STDOUT_FILENO;
+    own_fd_ = false;
+  } else {
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      error = "it needs a terminal to run in";
+      return false;
+    }
+    in_fd_ = out_fd_ = fd;
+    own_fd_ = true;
+  }
+  TerminalInfo info;
+  if (!read_terminal_info(out_fd_, info, error)) {
+    close();
+    return false;
+  }
+  if (!info.addressable) {
+    const char* term = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (term ? term : "") + "\" cannot place the cursor";
+    close();
+    return false;
+  }
+  depth_ = colour_depth(info.colours, info.pairs);
+  xterm_modes_ = takes_xterm_modes();
+
+  if (tcgetattr(in_fd_, &saved_) != 0) {
+    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    close();
+    return false;
+  }
+  termios raw = saved_;
+  // Keys arrive byte by byte, unechoed, without signals: Ctrl+C, Ctrl+\ and
+  // Ctrl+Z are bytes to the program, and a break sends nothing.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(in_fd_, TCSADRAIN, &raw);
+  raw_ = true;
+  arm_crash_restore(out_fd_, saved_, info.leave_screen);
+  erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
+  return true;
+}
+
+void TerminalDisplay::close() {
+  end();
+  disarm_crash_restore();
+  if (raw_) {
+    tcsetattr(in_fd_, TCSADRAIN, &saved_);
+    raw_ = false;
+  }
+  if (own_fd_ && in_fd_ >= 0) ::close(in_fd_);
+  in_fd_ = out_fd_ = -1;
+  own_fd_ = false;
+}
+
+void TerminalDisplay::begin() {
+  if (begun_ || out_fd_ < 0) return;
+  use_utf8_locale();
+  // Both streams stay open for the screen's life; ncurses writes through
+  // out_file_ and never reads (keys are decoded from the raw bytes).
+  in_file_ = fdopen(dup(in_fd_), "r");
+  out_file_ = fdopen(dup(out_fd_), "w");
+  if (!in_file_ || !out_file_) {
+    close();
+    std::fputs("quorl: the screen cannot be started on this terminal\n", stderr);
+    shutdown_exit(1);
+  }
+  fcntl(fileno(in_file_), F_SETFD, FD_CLOEXEC);
+  fcntl(fileno(out_file_), F_SETFD, FD_CLOEXEC);
+  screen_ = newterm(nullptr, out_file_, in_file_);
+  if (!screen_) {
+    close();
+    std::fputs("quorl: the screen cannot be started on this terminal\n", stderr);
+    shutdown_exit(1);
+  }
+  set_term(screen_);
+  begun_ = true;
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // never stop drawing because keys are waiting
+  leaveok(stdscr, FALSE);
+  if (depth_ != ColourDepth::MONO && has_colors()) {
+    start_color();
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    const int n = pairs_needed(depth_);
+    for (int p = 1; p < n; ++p) {
+      // Pair p is the attribute p ^ 7 (pair 0 is light grey on black).
+      const int attr = depth_ == ColourDepth::SIXTEEN ? (p ^ 7) : ((((p ^ 7) >> 3) << 4) | ((p ^ 7) & 7));
+      const TermStyle s = style_for(static_cast<uint8_t>(attr), depth_);
+      init_pair(static_cast<short>(p), s.fg, s.bg);
+    }
+  } else {
+    depth_ = ColourDepth::MONO;
+  }
+  char ss[] = "Ss";
+  const char* cap = tigetstr(ss);
+  shape_cap_ = (cap && cap != reinterpret_cast<char*>(-1)) ? cap : nullptr;
+  if (xterm_modes_) {
+    fputs("\033[?1036h\033[>4;1m", out_file_);
+    fflush(out_file_);
+  }
+  read_size();
+  shadow_valid_ = false;
+  message_shown_ = false;
+  shown_shape_ = shown_visible_ = -1;
+  curs_set(0);
+  erase();
+  video().touch_all();
+}
+
+void TerminalDisplay::end() {
+  if (!begun_) return;
+  if (xterm_modes_) fputs("\033[?1036l\033[>4m", out_file_);
+  if (shape_cap_) {
+    char se[] = "Se";
+    const char* reset = tigetstr(se);
+    if (reset && reset != reinterpret_cast<char*>(-1)) fputs(reset, out_file_);
+  }
+  fflush(out_file_);
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  begun_ = false;
+  fclose(out_file_);
+  fclose(in_file_);
+  out_file_ = in_file_ = nullptr;
+}
+
+void TerminalDisplay::read_size() {
+  winsize ws{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  } else {
+    getmaxyx(stdscr, rows_, cols_);
+  }
+  small_ = rows_ < SCREEN_ROWS || cols_ < SCREEN_COLS;
+}
+
+void TerminalDisplay::handle_resize() {
+  if (!begun_) return;
+  read_size();
+  resize_term(rows_, cols_);
+  clearok(curscr, TRUE);
+  erase();
+  shadow_valid_ = false;
+  message_shown_ = false;
+  shown_shape_ = shown_visible_ = -1;
+  present(video());
+}
+
+void TerminalDisplay::show_size_message() {
+  erase();
+  std::string msg = SIZE_MESSAGE;
+  msg += " (it is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ").";
+  mvaddnstr(0, 0, msg.c_str(), cols_);
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  message_shown_ = true;
+}
+
+void TerminalDisplay::draw_cell(int row, int col, uint16_t cell) {
+  const TermStyle s = style_for(cell_attr(cell), depth_);
+  wchar_t text[2] = {static_cast<wchar_t>(s.invisible ? U' ' : cp437_to_unicode(cell_char(cell))), 0};
+  attr_t a = A_NORMAL;
+  if (s.bold) a |= A_BOLD;
+  if (s.blink) a |= A_BLINK;
+  if (s.reverse) a |= A_REVERSE;
+  if (s.underline) a |= A_UNDERLINE;
+  cchar_t cc;
+  setcchar(&cc, text, a, s.pair, nullptr);
+  // The bottom-right cell reports an error (the cursor cannot move on) but
+  // is drawn.
+  mvwadd_wch(stdscr, row, col, &cc);
+}
+
+void TerminalDisplay::present(Video& v) {
+  if (!begun_) {
+    v.dirty_rows = 0;
+    v.cursor_dirty = false;
+    return;
+  }
+  if (small_) {
+    if (!message_shown_) show_size_message();
+    v.dirty_rows = 0;
+    v.cursor_dirty = false;
+    shadow_valid_ = false;
+    return;
+  }
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    if (shadow_valid_ && !(v.dirty_rows & (1u << r))) continue;
+    for (int c = 0; c < SCREEN_COLS; ++c) {
+      const uint16_t cell = v.at(r, c);
+      uint16_t& old = shadow_[r * SCREEN_COLS + c];
+      if (shadow_valid_ && old == cell) continue;
+      draw_cell(r, c, cell);
+      old = cell;
+    }
+  }
+  shadow_valid_ = true;
+  v.dirty_rows = 0;
+
+  const int visible = v.cursor_visible() ? 1 : 0;
+  if (visible != shown_visible_) {
+    curs_set(visible);
+    shown_visible_ = visible;
+  }
+  if (visible && shape_cap_) {
+    // A tall cursor (insert mode) is a block, the normal one an underline.
+    const int start = v.cursor_start & 0x1F;
+    const int shape = start + 1 < v.cursor_end ? 2 : 4;
+    if (shape != shown_shape_) {
+      putp(tparm(const_cast<char*>(shape_cap_), shape, 0, 0, 0, 0, 0, 0, 0, 0));
+      shown_shape_ = shape;
+    }
+  }
+  wmove(stdscr, v.cursor_row, v.cursor_col);
+  v.cursor_dirty = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalDisplay::bell() {
+  if (begun_)
+    beep();
+  else if (out_fd_ >= 0)
+    write_all(out_fd_, "\a");
+}
+
+void TerminalDisplay::plain_write(std::string_view text) {
+  if (out_fd_ < 0) return;
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    if (static_cast<uint8_t>(c) >= 0x80)
+      append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(c)));
+    else
+      out += c;
+  }
+  write_all(out_fd_, out);
+}
+
+// ---- keys ----
+
+TerminalKeys::TerminalKeys(TerminalDisplay& display)
+    : display_(display), escape_delay_(escape_delay_ms()) {
+  options_.erase = display.erase_char();
+}
+
+bool TerminalKeys::fill(int timeout_ms) {
+  const int fd = display_.input_fd();
+  if (fd < 0) {
+    shutdown_request(SIGHUP);
+    shutdown_check();
+    return false;
+  }
+  pollfd fds[2] = {{fd, POLLIN, 0}, {signal_fd(), POLLIN, 0}};
+  const nfds_t n = signal_fd() >= 0 ? 2 : 1;
+  const int r = poll(fds, n, timeout_ms);
+  if (r <= 0) return false;
+  if (n == 2 && (fds[1].revents & POLLIN)) signal_drain();
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[256];
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got > 0) {
+      bytes_.append(buf, static_cast<size_t>(got));
+      return true;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    // The terminal is gone (hang-up, closed window): end as a signal would.
+    shutdown_request(SIGHUP);
+    shutdown_check();
+  }
+  return false;
+}
+
+bool TerminalKeys::next_key(bool wait, uint16_t& key) {
+  bool delay_passed = false;
+  for (;;) {
+    shutdown_check();
+    // Bytes read before a resize are keys of the screen as it was; the
+    // resize is taken when they are used up.
+    if (bytes_.empty() && take_resize()) display_.handle_resize();
+    const Decoded d = decode_key(bytes_, delay_passed, options_);
+    switch (d.kind) {
+      case Decoded::KEY:
+        bytes_.erase(0, d.used);
+        delay_passed = false;
+        // Keys typed while the screen cannot be shown would act unseen.
+        if (display_.too_small()) continue;
+        key = d.key;
+        return true;
+      case Decoded::IGNORED:
+      case Decoded::MOUSE:
+        bytes_.erase(0, d.used);
+        delay_passed = false;
+        continue;
+      case Decoded::PARTIAL:
+        if (!fill(escape_delay_)) delay_passed = true;
+        continue;
+      case Decoded::NOTHING:
+        if (!fill(wait ? -1 : 0) && !wait) return false;
+        continue;
+    }
+  }
+}
+
+bool TerminalKeys::key_waiting() {
+  if (!ready_.empty()) return true;
+  uint16_t k = 0;
+  if (!next_key(false, k)) return false;
+  ready_.push_back(k);
+  return true;
+}
+
+uint16_t TerminalKeys::read_key() {
+  if (!ready_.empty()) {
+    const uint16_t k = ready_.front();
+    ready_.pop_front();
+    return k;
+  }
+  uint16_t k = 0;
+  next_key(true, k);
+  return k;
+}
+
+}  // namespace platform

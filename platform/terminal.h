@@ -1,0 +1,96 @@
+// The real terminal: the screen drawn with ncursesw on the terminal's
+// alternate screen, and keys decoded from the bytes it sends.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/terminal_colour.h"
+
+struct screen;  // ncurses
+
+namespace platform {
+
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay() = default;
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  // Opens the terminal (standard input and output when both are one, else
+  // /dev/tty) and puts it into raw mode; false with a message when there is
+  // no usable terminal.
+  bool open(std::string& error);
+  // Gives the terminal back as it was: normal screen, modes and cursor.
+  void close();
+
+  void begin() override;
+  void end() override;
+  void present(Video& v) override;
+  void bell() override;
+  bool colour() const override { return depth_ != ColourDepth::MONO; }
+  void plain_write(std::string_view text) override;
+
+  int input_fd() const { return in_fd_; }
+  uint8_t erase_char() const { return erase_; }
+  // Reads the new size after a resize and draws the screen again (or the
+  // request for a larger terminal).
+  void handle_resize();
+  bool too_small() const { return small_; }
+
+ private:
+  void read_size();
+  void draw_cell(int row, int col, uint16_t cell);
+  void show_size_message();
+
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  bool own_fd_ = false;
+  bool raw_ = false;
+  termios saved_{};
+  uint8_t erase_ = 127;
+  ColourDepth depth_ = ColourDepth::MONO;
+  bool xterm_modes_ = false;
+
+  ::screen* screen_ = nullptr;
+  FILE* in_file_ = nullptr;
+  FILE* out_file_ = nullptr;
+  bool begun_ = false;
+  int rows_ = 0;
+  int cols_ = 0;
+  bool small_ = false;
+  bool message_shown_ = false;
+  bool shadow_valid_ = false;
+  uint16_t shadow_[SCREEN_ROWS * SCREEN_COLS] = {};
+  const char* shape_cap_ = nullptr;
+  int shown_shape_ = -1;
+  int shown_visible_ = -1;
+};
+
+class TerminalKeys final : public KeySource {
+ public:
+  explicit TerminalKeys(TerminalDisplay& display);
+  bool key_waiting() override;
+  uint16_t read_key() override;
+
+ private:
+  // The next key; with wait false, only one whose bytes have arrived.
+  bool next_key(bool wait, uint16_t& key);
+  // Reads what the terminal sent, waiting up to timeout_ms (-1: until
+  // something arrives); false when nothing came.
+  bool fill(int timeout_ms);
+
+  TerminalDisplay& display_;
+  DecoderOptions options_;
+  std::string bytes_;
+  std::deque<uint16_t> ready_;
+  int escape_delay_;
+};
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+// What the terminal description says about a terminal, read before the
+// screen starts (the colour defaults depend on it).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct TerminalInfo {
+  int colours = 0;
+  int pairs = 0;
+  bool addressable = false;  // the cursor can be put anywhere
+  std::string leave_screen;  // what gives the terminal's own screen and cursor back
+};
+
+// Reads the description of $TERM for the terminal on fd; false with a
+// message when there is none.
+bool read_terminal_info(int fd, TerminalInfo& info, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// The help context and the stack of saved interface states.
+#include "ui/uistate.h"
+
+#include <new>
+
+#include "platform/memory.h"
+#include "platform/video.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+HelpContext help_context;
+
+namespace {
+UiState* stack[UI_STACK_MAX];
+int depth = 0;
+}  // namespace
+
+void help_set(std::initializer_list<int> locations) {
+  help_context = HelpContext{};
+  for (int loc : locations) {
+    if (help_context.count == HELP_MAX) break;
+    help_context.locations[help_context.count++] = static_cast<int16_t>(loc);
+  }
+}
+
+void help_clear() {
+  help_context.count = 0;
+  help_context.locations[0] = 0;
+}
+
+void ui_push(int keep_help) {
+  if (depth == UI_STACK_MAX) return;
+  void* memory = platform::mem_alloc(sizeof(UiState));
+  if (!memory) {
+    msg_out_of_memory();
+    return;
+  }
+  auto* s = new (memory) UiState{};
+  Window* w = current_window();
+  s->window = w;
+  s->window_row = w ? w->cursor_row : 0;
+  s->window_col = w ? w->cursor_col : 0;
+  const platform::Video& v = platform::video();
+  s->screen_row = v.cursor_row;
+  s->screen_col = v.cursor_col;
+  s->help = help_context;
+  s->cursor_visible = cursor_state.visible;
+  s->cursor_start = cursor_state.start;
+  s->cursor_end = cursor_state.end;
+  stack[depth++] = s;
+  if (!keep_help) help_clear();
+}
+
+void ui_pop() {
+  if (depth == 0) return;
+  UiState* s = stack[--depth];
+  // The saved window may have been hidden or released meanwhile.
+  if (window_alive(s->window) && s->window->state == WINDOW_SHOWN) {
+    s->window->cursor_row = s->window_row;
+    s->window->cursor_col = s->window_col;
+    window_select(s->window);
+  }
+  platform::bios_set_cursor_pos(s->screen_row, s->screen_col);
+  help_context = s->help;
+  if (s->cursor_start + 1 < s->cursor_end)
+    cursor_block();
+  else
+    cursor_normal();
+  if (s->cursor_visible)
+    cursor_show();
+  else
+    cursor_hide();
+  s->~UiState();
+  platform::mem_free(s);
+}
+
+int ui_depth() { return depth; }
+
+void uistate_reset() {
+  while (depth > 0) {
+    UiState* s = stack[--depth];
+    s->~UiState();
+    platform::mem_free(s);
+  }
+  help_context = HelpContext{};
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void ui_reset() {
+  uistate_reset();
+  windows_reset();
+  dialogs_reset();
+  screen_reset();
+  input_init();
+}
+
+}  // namespace ui
