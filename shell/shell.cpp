@@ -10,6 +10,8 @@
 #include "config/critical_box.h"
 #include "database/commands.h"
 #include "database/workspace_ops.h"
+#include "engine/lock.h"
+#include "engine/table.h"
 #include "forms/workspace.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -155,6 +157,12 @@ int quorl_main(int argc, char** argv) {
 
   fill_menu_bar();
   ui::input_init();
+  engine::engine_init();
+  engine::lock_set_enabled(1);
+  // Every table is closed before the screen and the terminal are given
+  // back, at a confirmed exit and on a hang-up alike.
+  platform::shutdown_register([] { engine::table_close_all(); });
+  // Registered after the tables, so the side files close first.
   install_workspace();
 
   ui::screen_init();
