@@ -8,7 +8,6 @@
 
 #include "engine/lock.h"
 #include "forms/form.h"
-#include "forms/messages.h"
 #include "forms/workspace.h"
 #include "platform/files.h"
 #include "ui/colours.h"
@@ -355,11 +354,7 @@ void close_frm_handle() {
   workspace.frm_handle = -1;
 }
 
-void show_write_error(const std::string& path) {
-  char text[300];
-  std::snprintf(text, sizeof text, "Error writing to %s.", path.c_str());
-  msg_write_error_box(text);
-}
+void show_write_error(const std::string& path) { ui::msg_write_error(path.c_str()); }
 
 }  // namespace
 
@@ -519,7 +514,7 @@ int form_save(const std::string& path, bool overwrite) {
   const char* ext = form.kind == FORM_MASTER ? "frm" : "fof";
   const std::string full = existing_or(path + "." + ext);
   const bool exists = file_exists(full);
-  if (exists && !overwrite && !confirm_overwrite_box(full)) return -1;
+  if (exists && !overwrite && !ui::confirm_overwrite(full.c_str())) return -1;
   close_frm_handle();
   if (exists) {
     const int h = engine::side_open_shared(path, ext);
@@ -564,7 +559,7 @@ int form_save(const std::string& path, bool overwrite) {
 
 int form_write_ascii(const std::string& path) {
   const std::string full = existing_or(path);
-  if (file_exists(full) && !confirm_overwrite_box(full)) return 0;
+  if (file_exists(full) && !ui::confirm_overwrite(full.c_str())) return 0;
   std::string text;
   text.reserve(static_cast<size_t>(form.line_count) * static_cast<size_t>(form.column_count + 2));
   for (int l = 0; l < form.line_count; ++l) {
