@@ -152,7 +152,7 @@ int open_database(const std::string& chosen) {
   forms::form_prepare_for_data();
   forms::form.first_line = forms::form.first_column = 0;
   forms::form.cursor_line = forms::form.cursor_column = 0;
-  forms::show_form_window();
+  forms::show_form_screen();
   const int found = forms::form_find_fields();
   w.last_status = static_cast<int16_t>(found);
   if (found == -9 || found == -6) {

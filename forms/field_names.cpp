@@ -403,7 +403,7 @@ int open_form_for_database(const std::string& base) {
   if (form_load(base) != LOAD_OK) return -1;
   w.names_ok = fdb_read(base, w.form_field_names) == 0;
   form_prepare_for_data();
-  show_form_window();
+  show_form_screen();
   const int found_fields = form_find_fields();
   w.last_status = static_cast<int16_t>(found_fields);
   if (found_fields == -9 || found_fields == -6) {

@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "config/ui_reporter.h"
 #include "database/commands.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
@@ -22,6 +23,7 @@
 #include "shell/menu.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/manual.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
@@ -154,6 +156,12 @@ int quorl_main(int argc, char** argv) {
   ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
   config::config_defaults();
   config::read_switches(argc, argv);
+  ui::manual_load_index();
+  if (!services.manual)
+    services.manual = [](int count, int first) {
+      ui::manual_set_topics(count, first);
+      ui::show_manual(0);
+    };
 
   fill_menu_bar();
   ui::input_init();
@@ -164,6 +172,9 @@ int quorl_main(int argc, char** argv) {
   platform::shutdown_register([] { engine::table_close_all(); });
   // Registered after the tables, so the side files close first.
   install_workspace();
+
+  // The engine's messages and Ctrl+X go through the program's own dialogs.
+  config::install_interface();
 
   ui::screen_init();
   ui::full_screen_window_open();
