@@ -1,6 +1,7 @@
 // A table that another dBASE program wrote, opened in the built program:
-// the question about a form, the automatic form on the screen, a
-// description, and the form, names and companion files written beside it.
+// the manual page and the message of a table that is not there, the
+// question about a form, the automatic form on the screen and in Form-View,
+// a description, and the form, names and companion files written beside it.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -89,6 +90,23 @@ TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   session->type(QUORL_BINARY);
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Pendrix DataBase V2.63"));
+
+  // A table that is not there: the engine's message in a box of the
+  // program's own. F1 in the file selector opens the command's page.
+  session->keys({"d"});
+  ASSERT_TRUE(session->wait_for("Select an existing database (uses same name for form)."));
+  session->keys({"o"});
+  ASSERT_TRUE(session->wait_for("Select Database File"));
+  session->keys({"F1"});
+  ASSERT_TRUE(session->wait_for("DATABASE-OPEN"));
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_gone("DATABASE-OPEN"));
+  session->type("absent");
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("absent.dbf"));
+  EXPECT_NE(session->screen_text().find("Error!"), std::string::npos);
+  session->keys({"Space"});
+  ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
 
   // Database-Open; an empty file name lists the tables.
   session->keys({"d"});
