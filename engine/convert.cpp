@@ -56,22 +56,33 @@ const char* number_format(int width, int decimals, double value) {
   if (w == 0 || !std::isfinite(value)) return text;
 
   // Halves round away from zero, as a person rounds money; printf alone
-  // would round the binary value, which puts 0.125 at 0.12.
+  // would round the binary value, which puts 0.125 at 0.12. Within the
+  // doubles' exact integers the digits come from the rounded integer.
   const double scale = std::pow(10.0, d);
-  double v = value;
-  if (std::fabs(value) * scale < 4.5e15) v = std::round(value * scale) / scale;
+  const double scaled = value * scale;
   char digits[400];
-  int n = std::snprintf(digits, sizeof digits, "%.*f", d, v);
-  if (n < 0 || n >= static_cast<int>(sizeof digits)) return text;
-  // A value that rounds to zero shows no sign.
-  if (digits[0] == '-') {
-    bool zero = true;
-    for (int i = 1; i < n; ++i)
-      if (digits[i] >= '1' && digits[i] <= '9') zero = false;
-    if (zero) {
-      std::memmove(digits, digits + 1, static_cast<size_t>(n));
-      --n;
+  int n = 0;
+  if (std::fabs(scaled) < 4.5e15) {
+    long long r = std::llround(scaled);
+    const bool negative = r < 0;
+    unsigned long long u = negative ? static_cast<unsigned long long>(-r) : static_cast<unsigned long long>(r);
+    char reversed[32];
+    int k = 0;
+    for (int i = 0; i < d; ++i) {
+      reversed[k++] = static_cast<char>('0' + u % 10);
+      u /= 10;
     }
+    if (d > 0) reversed[k++] = '.';
+    do {
+      reversed[k++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (negative) reversed[k++] = '-';  // r is not zero here, so no "-0"
+    for (int i = 0; i < k; ++i) digits[i] = reversed[k - 1 - i];
+    n = k;
+  } else {
+    n = std::snprintf(digits, sizeof digits, "%.*f", d, value);
+    if (n < 0 || n >= static_cast<int>(sizeof digits)) return text;
   }
   if (n > w) return text;
   std::memset(text, ' ', static_cast<size_t>(w - n));

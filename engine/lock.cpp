@@ -45,15 +45,6 @@ Status open_waiting(const std::string& path, Share share, Create create, const c
   }
 }
 
-// Waits until the seconds of the clock change: the pause before the one
-// more try of a refused lock.
-void wait_for_next_second() {
-  platform::Clock& c = platform::clock();
-  const int second = c.now().second;
-  const uint32_t start = c.ticks();
-  while (c.now().second == second && c.ticks() - start < 40) c.sleep_ticks(1);
-}
-
 // Releases a region the table recorded as held, whatever locking_enabled
 // says now: a lock taken before locking was switched off must still go.
 bool release(TableHandle& t, uint64_t offset, uint64_t length) {
@@ -92,6 +83,34 @@ int side_open(const std::string& path, const std::string& ext, Share share, Crea
   return -1;
 }
 
+// The current table, or null after "No Open Database".
+TableHandle* current_table() {
+  TableHandle* t = table_current();
+  if (!t) engine_error(ERR_NO_DATABASE);
+  return t;
+}
+
+// Reopens the current table's file and indexes for update or for shared
+// use, letting go of every lock first.
+int reopen_current(bool for_update) {
+  TableHandle* t = current_table();
+  if (!t) return -1;
+  unlock(-1);
+  std::string base, ext;
+  split_path(t->path, &base, &ext);
+  if (!for_update) {
+    int result = side_return_shared(base, ext, &t->dbf_fd);
+    if (index_hooks().reopen_all(*t, false) != 0) result = -1;
+    return result;
+  }
+  if (side_take_for_update(base, ext, &t->dbf_fd) != 0) return -1;
+  if (index_hooks().reopen_all(*t, true) != 0) {
+    side_return_shared(base, ext, &t->dbf_fd);
+    return -1;
+  }
+  return 0;
+}
+
 struct PartLock {
   int handle = -1;
   uint64_t offset = 0;
@@ -126,7 +145,14 @@ bool share_close(int handle) { return handle < 0 || platform::files().close(hand
 int lock_region(int handle, bool wait, uint64_t offset, uint64_t length) {
   if (!locking_enabled) return 0;
   platform::Files& fs = platform::files();
-  for (int attempt = 0;; ++attempt) {
+  platform::Clock& c = platform::clock();
+  // A refused lock is asked for again until the seconds of the clock have
+  // changed, tick by tick, so that a lock held only for a moment is had at
+  // once; one more try after the change, then the caller hears -2.
+  int second = -1;
+  uint32_t start = 0;
+  bool last_try = false;
+  for (;;) {
     platform::critical_abort = 0;
     const Status s = fs.lock(handle, offset, length);
     if (s.ok() || s.is(Err::no_locks)) return 0;
@@ -135,8 +161,13 @@ int lock_region(int handle, bool wait, uint64_t offset, uint64_t length) {
       engine_error(ERR_LOCK);
       return -1;
     }
-    if (!wait || attempt == 1) return -2;
-    wait_for_next_second();
+    if (!wait || last_try) return -2;
+    if (second < 0) {
+      second = c.now().second;
+      start = c.ticks();
+    }
+    c.sleep_ticks(1);
+    last_try = c.now().second != second || c.ticks() - start >= 40;
   }
 }
 
@@ -148,11 +179,8 @@ int unlock_region(int handle, uint64_t offset, uint64_t length) {
 
 int lock_record(int32_t recno, bool wait) {
   if (!locking_enabled) return 0;
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   if (t->lock_state == LOCK_FILE) return 0;
   if (recno > 0 && t->lock_recno == recno) return 0;
   if (recno == 0 && t->lock_state == LOCK_HEADER) return 0;
@@ -182,6 +210,7 @@ int lock_record(int32_t recno, bool wait) {
   if (recno < 0) {
     t->lock_state = LOCK_FILE;
     t->lock_recno = 0;
+    t->known_count = -1;  // counted afresh now that nobody else can append
   } else if (recno == 0) {
     t->lock_state = LOCK_HEADER;
   } else {
@@ -192,11 +221,8 @@ int lock_record(int32_t recno, bool wait) {
 }
 
 int unlock(int32_t what) {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   int result = 0;
   if (what == -1 && index_hooks().flush(*t) != 0) result = -1;
   bool ok = true;
@@ -226,22 +252,16 @@ int unlock(int32_t what) {
 }
 
 int unlock_record_and_flush() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   int result = unlock(1);
   if (index_hooks().flush(*t) != 0) result = -1;
   return result;
 }
 
 int lock_table_and_indexes() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = current_table();
+  if (!t) return -1;
   if (unlock(-1) != 0) return -1;
   if (lock_record(-1, true) != 0 || index_hooks().lock_all(*t) != 0) {
     unlock(-1);
@@ -250,36 +270,9 @@ int lock_table_and_indexes() {
   return 0;
 }
 
-int table_take_for_update() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
-  unlock(-1);
-  std::string base, ext;
-  split_path(t->path, &base, &ext);
-  if (side_take_for_update(base, ext, &t->dbf_fd) != 0) return -1;
-  if (index_hooks().reopen_all(*t, true) != 0) {
-    side_return_shared(base, ext, &t->dbf_fd);
-    return -1;
-  }
-  return 0;
-}
+int table_take_for_update() { return reopen_current(true); }
 
-int table_return_shared() {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
-  unlock(-1);
-  std::string base, ext;
-  split_path(t->path, &base, &ext);
-  int result = side_return_shared(base, ext, &t->dbf_fd);
-  if (index_hooks().reopen_all(*t, false) != 0) result = -1;
-  return result;
-}
+int table_return_shared() { return reopen_current(false); }
 
 int side_open_update(const std::string& path, const std::string& ext) {
   return side_open(path, ext, Share::deny_write, Create::open_existing);

@@ -22,6 +22,10 @@ namespace {
 int memo_type_setting = MEMO_TYPE_IV;
 
 constexpr int III_BLOCK = 512;
+// A dBASE III text ends with two end marks, as dBASE itself writes them:
+// python3-dbf reads a memo up to the pair and would run on into the next
+// memo after a single one. Room is kept for both.
+constexpr int END_MARKS = 2;
 constexpr uint32_t UNLIMITED = 0xFFFFFFFFu;
 
 uint32_t get32(const uint8_t* p) {
@@ -68,13 +72,17 @@ std::string memo_path_of(const std::string& table_path) {
 // programs and are kept in that layout.
 bool has_mark(const uint8_t* head) { return head[18] == 0x02 && head[19] == 0x01; }
 
+// An open table by number, or null after "No Open Database".
+TableHandle* open_table(int table) {
+  TableHandle* t = table_handle(table);
+  if (!t) engine_error(ERR_NO_DATABASE);
+  return t;
+}
+
 // Opens the memo file of t when it is not open yet, as the setting says.
 int ensure_open(int table) {
-  const TableHandle* t = table_handle(table);
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  const TableHandle* t = open_table(table);
+  if (!t) return -1;
   if (t->memo_fd >= 0) return 0;
   return memo_type_setting == MEMO_TYPE_III ? memo_open_plain(table) : memo_open_checked(table);
 }
@@ -103,6 +111,12 @@ void store_block(TableHandle& t, int field, uint32_t block, bool zeros) {
 
 bool valid_memo_field(const TableHandle& t, int field) {
   return field >= 0 && field < t.field_count && t.fields[static_cast<size_t>(field)].type == 'M';
+}
+
+// The table of a memo write with a memo field of that number, or null.
+TableHandle* memo_table(int table, int field) {
+  TableHandle* t = open_table(table);
+  return t && valid_memo_field(*t, field) ? t : nullptr;
 }
 
 // Reads the record that a memo write works on; a record that is not on
@@ -153,11 +167,8 @@ std::string memo_path(int table) {
 }
 
 int memo_open_plain(int table) {
-  TableHandle* t = table_handle(table);
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = open_table(table);
+  if (!t) return -1;
   if (t->memo_fd >= 0) memo_close(table);
   const int fd = share_open(SHARE_OPEN, memo_path_of(t->path));
   if (fd < 0) return -1;
@@ -168,11 +179,8 @@ int memo_open_plain(int table) {
 }
 
 int memo_open_checked(int table) {
-  TableHandle* t = table_handle(table);
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = open_table(table);
+  if (!t) return -1;
   if (t->memo_fd >= 0) memo_close(table);
   const std::string path = memo_path_of(t->path);
   const int fd = share_open(SHARE_OPEN, path);
@@ -214,11 +222,8 @@ int memo_close(int table) {
 }
 
 int memo_read(int field, int table, int max, char* buffer, int32_t recno) {
-  TableHandle* t = table_handle(table);
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = open_table(table);
+  if (!t) return -1;
   if (max < 1 || !valid_memo_field(*t, field)) return -1;
   const int previous = table_select(table);
   const int r = table_go(recno);
@@ -284,12 +289,8 @@ int memo_write(int field, int table, int length, const char* text, int32_t recno
 }
 
 int memo_write_iii(int field, int table, int length, const char* text, int32_t recno) {
-  TableHandle* t = table_handle(table);
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
-  if (!valid_memo_field(*t, field)) return -1;
+  TableHandle* t = memo_table(table, field);
+  if (!t) return -1;
   if (length < 0) length = 0;
   if (length > MEMO_MAX_LENGTH) {
     engine_error(ERR_MEMO_TOO_LONG, {memo_path_of(t->path)});
@@ -303,7 +304,7 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
   MemoWriteLock lock(fd);
   if (lock.take(path) != 0) return -1;
 
-  if (length >= III_BLOCK && block > 0) {
+  if (length + END_MARKS > III_BLOCK && block > 0) {
     // The old text's room: its blocks up to the one holding the end mark.
     uint32_t blocks = 0;
     char chunk[III_BLOCK];
@@ -317,7 +318,7 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
       ++blocks;
       if (std::memchr(chunk, 0x1A, got) || got < sizeof chunk) break;
     }
-    if (static_cast<uint64_t>(length) >= static_cast<uint64_t>(blocks) * III_BLOCK) block = 0;
+    if (static_cast<uint64_t>(length) + END_MARKS > static_cast<uint64_t>(blocks) * III_BLOCK) block = 0;
   }
   if (block == 0) {
     uint8_t head[4];
@@ -333,15 +334,14 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
       platform::files().size(fd, &size);
       block = static_cast<uint32_t>(std::max<uint64_t>(1, (size + III_BLOCK - 1) / III_BLOCK));
     }
-    put32(head, block + static_cast<uint32_t>((length + III_BLOCK) / III_BLOCK));
+    put32(head, block + static_cast<uint32_t>((length + END_MARKS + III_BLOCK - 1) / III_BLOCK));
     if (!write_at(fd, 0, head, 4)) {
       engine_error(ERR_WRITE, {path});
       return -1;
     }
   }
-  std::vector<char> out(static_cast<size_t>(length) + 1);
+  std::vector<char> out(static_cast<size_t>(length) + END_MARKS, 0x1A);
   std::memcpy(out.data(), text, static_cast<size_t>(length));
-  out[static_cast<size_t>(length)] = 0x1A;
   if (!write_at(fd, static_cast<uint64_t>(block) * III_BLOCK, out.data(), out.size())) {
     engine_error(ERR_WRITE, {path});
     return -1;
@@ -352,12 +352,8 @@ int memo_write_iii(int field, int table, int length, const char* text, int32_t r
 }
 
 int memo_write_iv(int field, int table, int length, const char* text, int32_t recno) {
-  TableHandle* t = table_handle(table);
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
-  if (!valid_memo_field(*t, field)) return -1;
+  TableHandle* t = memo_table(table, field);
+  if (!t) return -1;
   if (length < 0) length = 0;
   if (read_for_write(table, recno) != 0) return -1;
   if (t->memo_fd < 0 && memo_open_checked(table) != 0) return -1;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "engine/convert.h"
 #include "engine/error.h"
@@ -26,7 +27,6 @@ using platform::Err;
 using platform::Status;
 
 constexpr size_t READ_AHEAD_BYTES = 64 * 1024;
-constexpr int EXPRESSION_WORK_BYTES = 3000;
 
 bool initialized = false;
 Pool<TableHandle> tables(10, 5);
@@ -102,9 +102,10 @@ void blank_record(TableHandle& t) {
 
 std::string decimal(long v) { return std::to_string(v); }
 
-// The record count from the file length at this moment, or -1 after code 950.
+// The record count from the file length at this moment, or -1 after code
+// 950. While the whole file is ours the count is kept instead of asked for.
 int32_t count_of(TableHandle& t) {
-  if (t.lock_state == LOCK_FILE && t.known_count >= 0) return t.known_count;
+  if (t.lock_state == LOCK_FILE && locking_enabled && t.known_count >= 0) return t.known_count;
   uint64_t size = 0;
   if (!platform::files().size(t.dbf_fd, &size).ok()) {
     engine_error(ERR_OVERWRITTEN);
@@ -112,28 +113,39 @@ int32_t count_of(TableHandle& t) {
   }
   const uint64_t header = static_cast<uint64_t>(t.header_length);
   const int32_t count = size <= header ? 0 : static_cast<int32_t>((size - header) / static_cast<uint64_t>(t.record_length));
-  if (t.lock_state == LOCK_FILE) t.known_count = count;
+  t.known_count = count;
   return count;
 }
 
-// Reads record recno into the record buffer; through the read-ahead while
-// the whole file is ours.
-bool read_record(TableHandle& t, int32_t recno, char* into) {
+// A count that covers recno: the one last seen when recno lies within it
+// (records never go away under an open table except by a rebuild, and a
+// read past the end is noticed as a short read), else the file's own.
+int32_t count_covering(TableHandle& t, int64_t recno) {
+  if (recno >= 1 && recno <= t.known_count) return t.known_count;
+  return count_of(t);
+}
+
+// Reads record recno: 0, 1 when the file ends before it, -1 on failure.
+// Through the read-ahead while the whole file is ours.
+int read_record(TableHandle& t, int32_t recno, char* into) {
   const uint64_t offset = record_offset(t, recno);
   const size_t length = static_cast<size_t>(t.record_length);
-  if (t.lock_state != LOCK_FILE || !locking_enabled) return read_exact(t.dbf_fd, offset, into, length);
+  size_t got = 0;
+  if (t.lock_state != LOCK_FILE || !locking_enabled) {
+    if (!platform::files().read(t.dbf_fd, offset, into, length, &got).ok()) return -1;
+    return got == length ? 0 : 1;
+  }
   if (offset < t.read_ahead_offset || offset + length > t.read_ahead_offset + t.read_ahead_length) {
     if (t.read_ahead.size() < std::max(READ_AHEAD_BYTES, length)) t.read_ahead.resize(std::max(READ_AHEAD_BYTES, length));
-    size_t got = 0;
     t.read_ahead_length = 0;
     if (!platform::files().read(t.dbf_fd, offset, t.read_ahead.data(), t.read_ahead.size(), &got).ok())
-      return false;
+      return -1;
     t.read_ahead_offset = offset;
     t.read_ahead_length = got;
-    if (got < length) return false;
+    if (got < length) return 1;
   }
   std::memcpy(into, t.read_ahead.data() + (offset - t.read_ahead_offset), length);
-  return true;
+  return 0;
 }
 
 void forget_read_ahead(TableHandle& t) { t.read_ahead_length = 0; }
@@ -183,19 +195,36 @@ int skip_filtered_from(int32_t n, int32_t last_accepted);
 
 }  // namespace
 
+// The wall-clock date is asked for at most once a second: every append
+// stamps it, and the local-time conversion costs more than the write.
+namespace {
+uint32_t asked_at = 0;
+platform::Clock* asked_of = nullptr;
+uint8_t today[3] = {};
+}  // namespace
+
 void today_header_date(uint8_t date[3]) {
-  const platform::DateTime now = platform::clock().now();
-  date[0] = static_cast<uint8_t>(now.year - 1900);
-  date[1] = static_cast<uint8_t>(now.month);
-  date[2] = static_cast<uint8_t>(now.day);
+  platform::Clock& c = platform::clock();
+  const uint32_t now_ticks = c.ticks();
+  if (asked_of != &c || today[1] == 0 || now_ticks - asked_at >= 18) {
+    const platform::DateTime now = c.now();
+    today[0] = static_cast<uint8_t>(now.year - 1900);
+    today[1] = static_cast<uint8_t>(now.month);
+    today[2] = static_cast<uint8_t>(now.day);
+    asked_at = now_ticks;
+    asked_of = &c;
+  }
+  std::memcpy(date, today, 3);
 }
 
 int engine_init() {
   if (initialized) return 0;
-  expression_work.assign(EXPRESSION_WORK_BYTES, 0);
+  expression_work.assign(EXPRESSION_WORK_SIZE, 0);
   initialized = true;
   return 0;
 }
+
+char* expression_work_area() { return expression_work.empty() ? nullptr : expression_work.data(); }
 
 void engine_reset() {
   while (current >= 0) {
@@ -215,7 +244,19 @@ void engine_reset() {
   expression_work.clear();
   initialized = false;
   locking_enabled = 1;
+  asked_of = nullptr;
   memo_set_type(MEMO_TYPE_IV);
+}
+
+void engine_forget() {
+  for (int n = list_head; n >= 0; n = tables.at(n).next) {
+    TableHandle& t = tables.at(n);
+    ::close(t.dbf_fd);
+    if (t.memo_fd >= 0) ::close(t.memo_fd);
+  }
+  tables.clear();
+  list_head = list_tail = current = -1;
+  set_index_hooks(nullptr);
 }
 
 void mem_free() {
@@ -410,25 +451,28 @@ int table_open(const std::string& path) {
   t->recno = 0;
 
   // A writer that died between a record and its count leaves the file
-  // longer than the header says: the count wins and the rest is cut off.
+  // longer than the header says: the count wins and the rest is cut off,
+  // down to the end mark, which is put back when a torn record covered it.
   // A file shorter than its count (cut by someone else) keeps the whole
   // records it has: the count comes down to them instead of the file being
   // padded with zero bytes that would read as records.
   uint64_t size = 0;
   Status s = platform::files().size(fd, &size);
   const uint64_t header_bytes = static_cast<uint64_t>(hl);
-  const int64_t derived = size <= header_bytes ? 0 : static_cast<int64_t>((size - header_bytes) / static_cast<uint64_t>(offset));
-  if (s.ok() && derived != t->header_count) {
-    if (derived > t->header_count) {
-      s = platform::files().resize(fd, header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset) + 1);
-      uint8_t eof = 0x1A;
-      if (s.ok() && !write_exact(fd, header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset), &eof, 1))
-        s = {Err::other, 0};
-    } else {
-      uint8_t count[4];
-      put32(count, static_cast<uint32_t>(derived));
-      if (!write_exact(fd, 4, count, 4)) s = {Err::other, 0};
-      t->header_count = static_cast<int32_t>(derived);
+  const uint64_t counted_end =
+      header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset);
+  if (s.ok() && size < counted_end) {
+    const uint32_t whole = size <= header_bytes ? 0 : static_cast<uint32_t>((size - header_bytes) / static_cast<uint64_t>(offset));
+    uint8_t count[4];
+    put32(count, whole);
+    if (!write_exact(fd, 4, count, 4)) s = {Err::other, 0};
+    t->header_count = static_cast<int32_t>(whole);
+  } else if (s.ok() && size > counted_end) {
+    uint8_t mark = 0;
+    if (size > counted_end + 1 || !read_exact(fd, counted_end, &mark, 1) || mark != 0x1A) {
+      mark = 0x1A;
+      s = platform::files().resize(fd, counted_end + 1);
+      if (s.ok() && !write_exact(fd, counted_end, &mark, 1)) s = {Err::other, 0};
     }
   }
   if (!s.ok()) {
@@ -532,14 +576,24 @@ int record_length() {
 int table_go(int32_t recno) {
   TableHandle* t = need_table();
   if (!t) return -1;
-  const int32_t count = count_of(*t);
+  const int32_t count = count_covering(*t, recno);
   if (count < 0) return -1;
   if (recno < 1 || recno > count) {
     blank_record(*t);
     return 1;
   }
   if (lock_record(recno, true) != 0) return -1;
-  if (!read_record(*t, recno, t->record)) {
+  int r = read_record(*t, recno, t->record);
+  if (r == 1) {
+    // The table got shorter than we last saw it: out of range after all.
+    const int32_t now = count_of(*t);
+    if (now >= 0 && recno > now) {
+      blank_record(*t);
+      return 1;
+    }
+    r = -1;
+  }
+  if (r != 0) {
     engine_error(ERR_READ, {t->path, "Record: " + decimal(recno)});
     return -1;
   }
@@ -603,9 +657,9 @@ int table_skip(int32_t n) {
     if (index_hooks().step(*t, n, &moved, &recno) != 0) return -1;
     if (moved == n) return table_go(recno);
   } else {
-    const int32_t count = count_of(*t);
-    if (count < 0) return -1;
     const int64_t target = static_cast<int64_t>(t->recno) + n;
+    const int32_t count = count_covering(*t, target);
+    if (count < 0) return -1;
     if (target >= 1 && target <= count) return table_go(static_cast<int32_t>(target));
   }
   if (n < 0) {
@@ -620,7 +674,7 @@ int table_skip(int32_t n) {
 int table_write(int32_t recno) {
   TableHandle* t = need_table();
   if (!t) return -1;
-  int32_t count = count_of(*t);
+  int32_t count = recno > 0 ? count_covering(*t, recno) : 0;
   if (count < 0) return -1;
   const bool append = recno <= 0 || recno > count;
   if (append) {
@@ -633,7 +687,7 @@ int table_write(int32_t recno) {
     }
     recno = count + 1;
   } else if (t->first_index >= 0) {
-    if (!read_record(*t, recno, t->old_record)) {
+    if (read_record(*t, recno, t->old_record) != 0) {
       engine_error(ERR_READ, {t->path, "Record: " + decimal(recno)});
       return -1;
     }

@@ -50,7 +50,8 @@ TEST_F(MemoTest, DbaseIIIBlocksAreAppendedAndReusedWhileTheyFit) {
   EXPECT_EQ(next_free(), 2u);
   std::vector<uint8_t> m = file_bytes(path("m.dbt"));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&m[512]), 10), "short note");
-  EXPECT_EQ(m[522], 0x1A);
+  EXPECT_EQ(m[522], 0x1A);  // two end marks, as dBASE writes them
+  EXPECT_EQ(m[523], 0x1A);
   EXPECT_EQ(read_memo(t, 1), "short note");
 
   // 512 characters need a second block for the end mark.
@@ -74,6 +75,12 @@ TEST_F(MemoTest, DbaseIIIBlocksAreAppendedAndReusedWhileTheyFit) {
   ASSERT_EQ(write_memo(t, 1, "shorter"), 7);
   EXPECT_EQ(stored_field(t, 1), "         1");
   EXPECT_EQ(read_memo(t, 1), "shorter");
+  // Both end marks must fit: 510 characters take one block, 511 two.
+  ASSERT_EQ(write_memo(t, 4, std::string(510, 'e')), 510);
+  EXPECT_EQ(next_free(), 10u);
+  ASSERT_EQ(write_memo(t, 4, std::string(511, 'f')), 511);
+  EXPECT_EQ(stored_field(t, 4), "        10");
+  EXPECT_EQ(next_free(), 12u);
   EXPECT_TRUE(rec.errors.empty());
 }
 

@@ -257,6 +257,14 @@ TEST_F(TableTest, OpenRepairsTheRecordCountAfterACrash) {
   EXPECT_EQ(b.back(), 0x1A);
   table_close_all();
 
+  // A torn append that covered the end mark: cut back, mark put back.
+  std::vector<uint8_t> torn(b.begin(), b.end() - 1);
+  torn.insert(torn.end(), {' ', 'X', 'Y'});
+  write_file(path("crash.dbf"), torn);
+  ASSERT_GE(table_open(path("crash")), 0) << rec.last_error();
+  EXPECT_EQ(file_bytes(path("crash.dbf")), b);
+  table_close_all();
+
   // A file cut short of its count keeps the records it has.
   b.resize(hl + 2 * rl + 5);
   write_file(path("crash.dbf"), b);
@@ -336,6 +344,10 @@ TEST_F(TableTest, TablesFormAListAndCloseToTheFirst) {
 }
 
 TEST_F(TableTest, ThePoolGrowsAndRefusesBadReleases) {
+  EXPECT_EQ(expression_work_area(), nullptr);
+  ASSERT_EQ(engine_init(), 0);
+  ASSERT_NE(expression_work_area(), nullptr);
+  expression_work_area()[EXPRESSION_WORK_SIZE - 1] = 'x';
   std::vector<int> numbers;
   for (int i = 0; i < 16; ++i) numbers.push_back(make_people("t" + std::to_string(i), 0));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(numbers[static_cast<size_t>(i)], i);
@@ -391,6 +403,12 @@ TEST_F(TableTest, RecordCountFollowsTheFileLength) {
   EXPECT_EQ(table_record_count(), 3);
   EXPECT_EQ(table_go(3), 0);
   EXPECT_EQ(name_of_current(), "NAME1");
+  // And cuts it back again: the record is gone, not an error.
+  b.resize(hl + 2 * rl + 1);
+  write_file(path("grow.dbf"), b);
+  EXPECT_EQ(table_go(3), 1);
+  EXPECT_TRUE(rec.errors.empty());
+  EXPECT_EQ(table_go(2), 0);
 }
 
 }  // namespace
