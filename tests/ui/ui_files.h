@@ -67,6 +67,18 @@ inline std::vector<ui::MacroRecord> read_macro_file(const std::string& path) {
   return out;
 }
 
+// The whole file as bytes ("" when it cannot be read).
+inline std::string read_file(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
 inline std::vector<uint16_t> text_keys(const std::string& s) {
   std::vector<uint16_t> k;
   for (char c : s) k.push_back(static_cast<uint8_t>(c));
