@@ -22,6 +22,7 @@ struct Entry {
 std::vector<Entry> actions;
 int next_id = 1;
 bool ran = false;
+bool running = false;
 
 int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t requested_signal = 0;
@@ -73,13 +74,17 @@ void shutdown_unregister(int id) {
 void shutdown_run() {
   if (ran) return;
   ran = true;
+  running = true;
   // An action may register or unregister others; take them one at a time.
   while (!actions.empty()) {
     Entry e = std::move(actions.back());
     actions.pop_back();
     if (e.action) e.action();
   }
+  running = false;
 }
+
+bool shutdown_running() { return running; }
 
 void shutdown_exit(int status) {
   shutdown_run();
@@ -93,6 +98,9 @@ void signals_install() {
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // Ctrl+Z is a key here; a stop sent from outside would leave the shell a
+  // terminal in the program's modes.
+  signal(SIGTSTP, SIG_IGN);
   set_handler(SIGHUP, on_end_signal);
   set_handler(SIGTERM, on_end_signal);
   set_handler(SIGWINCH, on_resize);
@@ -131,6 +139,7 @@ void shutdown_request(int sig) {
 void shutdown_reset() {
   actions.clear();
   ran = false;
+  running = false;
   requested_signal = 0;
   resized = 0;
 }

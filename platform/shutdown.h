@@ -16,11 +16,14 @@ void shutdown_unregister(int id);
 
 // Runs every registered action once, newest first; later calls do nothing.
 void shutdown_run();
+// True while shutdown_run is running its actions (nobody can be asked
+// anything then).
+bool shutdown_running();
 // shutdown_run, then ends the process with status.
 [[noreturn]] void shutdown_exit(int status);
 
-// Installs the signal dispositions of the whole run: Ctrl+C, Ctrl+\ and a
-// broken pipe do nothing; SIGHUP and SIGTERM ask for shutdown; SIGWINCH
+// Installs the signal dispositions of the whole run: Ctrl+C, Ctrl+\, a
+// terminal stop and a broken pipe do nothing; SIGHUP and SIGTERM ask for shutdown; SIGWINCH
 // marks a resize. Safe to call more than once.
 void signals_install();
 // A descriptor that becomes readable when a signal arrived, for poll().

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -46,9 +47,11 @@ bool takes_xterm_modes() {
   return t.rfind("xterm", 0) == 0 || t.rfind("tmux", 0) == 0 || t.rfind("screen", 0) == 0;
 }
 
-// ncursesw needs a UTF-8 character type to draw the glyphs.
+// ncursesw needs a UTF-8 character type to draw the glyphs. Only the
+// character type changes: numbers are written to files and must keep the
+// "C" form whatever the user's locale.
 void use_utf8_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
@@ -80,6 +83,40 @@ constexpr const char* MOUSE_OFF = "\033[?1006l\033[?1003l";
 
 const char* SIZE_MESSAGE = "Please make this terminal at least 80 columns by 25 lines";
 
+// What a crash must still give back: the terminal's modes and its own
+// screen. Kept in plain memory so that the signal handler can use it.
+struct CrashRestore {
+  int fd = -1;
+  termios modes{};
+  char leave[128] = {};
+  size_t leave_length = 0;
+} crash;
+
+void on_fatal_signal(int sig) {
+  if (crash.fd >= 0) {
+    if (crash.leave_length) (void)!::write(crash.fd, crash.leave, crash.leave_length);
+    tcsetattr(crash.fd, TCSANOW, &crash.modes);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void arm_crash_restore(int fd, const termios& modes, const std::string& leave) {
+  crash.fd = fd;
+  crash.modes = modes;
+  crash.leave_length = std::min(leave.size(), sizeof crash.leave);
+  std::memcpy(crash.leave, leave.data(), crash.leave_length);
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void disarm_crash_restore() { crash.fd = -1; }
+
 }  // namespace
 
 TerminalDisplay::~TerminalDisplay() { close(); }
@@ -92,7 +129,7 @@ bool TerminalDisplay::open(std::string& error) {
   } else {
     const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-      error = "quorl needs a terminal to run in";
+      error = "it needs a terminal to run in";
       return false;
     }
     in_fd_ = out_fd_ = fd;
@@ -100,6 +137,12 @@ bool TerminalDisplay::open(std::string& error) {
   }
   TerminalInfo info;
   if (!read_terminal_info(out_fd_, info, error)) {
+    close();
+    return false;
+  }
+  if (!info.addressable) {
+    const char* term = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (term ? term : "") + "\" cannot place the cursor";
     close();
     return false;
   }
@@ -114,12 +157,16 @@ bool TerminalDisplay::open(std::string& error) {
   const termios raw = raw_mode(saved_);
   tcsetattr(in_fd_, TCSADRAIN, &raw);
   raw_ = true;
+  // A crash must also turn off the mouse reports and the key modes.
+  arm_crash_restore(out_fd_, saved_,
+                    xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF + info.leave_screen : info.leave_screen);
   erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
   return true;
 }
 
 void TerminalDisplay::close() {
   end();
+  disarm_crash_restore();
   if (raw_) {
     tcsetattr(in_fd_, TCSADRAIN, &saved_);
     raw_ = false;
@@ -136,11 +183,19 @@ void TerminalDisplay::begin() {
   // out_file_ and never reads (keys are decoded from the raw bytes).
   in_file_ = fdopen(dup(in_fd_), "r");
   out_file_ = fdopen(dup(out_fd_), "w");
-  if (!in_file_ || !out_file_) return;
+  if (!in_file_ || !out_file_) {
+    close();
+    std::fputs("quorl: the screen cannot be started on this terminal\n", stderr);
+    shutdown_exit(1);
+  }
   fcntl(fileno(in_file_), F_SETFD, FD_CLOEXEC);
   fcntl(fileno(out_file_), F_SETFD, FD_CLOEXEC);
   screen_ = newterm(nullptr, out_file_, in_file_);
-  if (!screen_) return;
+  if (!screen_) {
+    close();
+    std::fputs("quorl: the screen cannot be started on this terminal\n", stderr);
+    shutdown_exit(1);
+  }
   set_term(screen_);
   begun_ = true;
   raw();
@@ -385,7 +440,9 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
   bool delay_passed = false;
   for (;;) {
     shutdown_check();
-    if (take_resize()) display_.handle_resize();
+    // Bytes read before a resize are keys of the screen as it was; the
+    // resize is taken when they are used up.
+    if (bytes_.empty() && take_resize()) display_.handle_resize();
     const Decoded d = decode_key(bytes_, delay_passed, options_);
     switch (d.kind) {
       case Decoded::KEY:

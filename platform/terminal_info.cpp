@@ -17,6 +17,12 @@ bool read_terminal_info(int fd, TerminalInfo& info, std::string& error) {
                           : std::string("TERM is not set");
     return false;
   }
+  auto text = [](const char* name) {
+    const char* s = tigetstr(name);
+    return (s && s != reinterpret_cast<char*>(-1)) ? std::string(s) : std::string();
+  };
+  info.addressable = !text("cup").empty();
+  info.leave_screen = text("sgr0") + text("rmcup") + text("cnorm");
   info.colours = tigetnum("colors");
   info.pairs = tigetnum("pairs");
   if (info.colours < 0) info.colours = 0;

@@ -9,6 +9,8 @@ namespace platform {
 struct TerminalInfo {
   int colours = 0;
   int pairs = 0;
+  bool addressable = false;  // the cursor can be put anywhere
+  std::string leave_screen;  // what gives the terminal's own screen and cursor back
 };
 
 // Reads the description of $TERM for the terminal on fd; false with a

@@ -637,6 +637,13 @@ void msg_database_required() {
                  "ACTION: Load or create a database, then retry this command.");
 }
 
+void plain_message(const std::string& text) {
+  platform::display().plain_write(text);
+  read_key_raw();
+  // What the shell writes after the program ends goes on a line of its own.
+  platform::display().plain_write("\n");
+}
+
 void dialogs_reset() {
   if (window_alive(&work_window)) window_free(&work_window);
   if (window_alive(&network_box)) window_free(&network_box);

@@ -110,6 +110,10 @@ void msg_write_error(const char* path);
 void msg_form_required();
 void msg_database_required();
 
+// Text on the plain screen, outside the program's own screen (before it
+// starts), then one key.
+void plain_message(const std::string& text);
+
 // The box title form: 0x10, a blank, the text and 0x11.
 std::string box_title(const std::string& text);
 

@@ -30,7 +30,13 @@ uint16_t spare_contents[SCREEN_CELLS];
 uint16_t spare_saved[SCREEN_CELLS];
 
 Window* current = nullptr;
-std::vector<Window*> live;  // windows created and not yet freed
+
+// Windows created and not yet freed. Never destroyed, so that windows that
+// are static objects may still be released at exit.
+std::vector<Window*>& live_windows() {
+  static auto* live = new std::vector<Window*>;
+  return *live;
+}
 
 bool valid(const Window* w) { return w && w->magic == WINDOW_MAGIC; }
 
@@ -164,6 +170,7 @@ void restore_area(const Window* w) {
 }
 
 void forget(Window* w) {
+  auto& live = live_windows();
   live.erase(std::remove(live.begin(), live.end(), w), live.end());
 }
 
@@ -243,10 +250,6 @@ int putc_buffer(Window* w, int attr, int ch) {
   return 0;
 }
 
-int vformat(char (&buf)[200], const char* fmt, va_list ap) {
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  return 0;
-}
 
 }  // namespace
 
@@ -288,7 +291,7 @@ int window_create(int opening, int top, int left, int border_attr, const char* b
   win->contents = contents;
   win->saved_under = saved;
   std::fill(contents, contents + inside, cell(' ', text_attr));
-  live.push_back(win);
+  live_windows().push_back(win);
   return result;
 }
 
@@ -383,17 +386,13 @@ int window_putc_attr(int attr, int ch) {
   return putc_screen(current, attr & 0xFF, ch & 0xFF);
 }
 
-int window_puts(const char* text) {
-  if (!current) return -1;
-  for (const char* p = text; *p; ++p) putc_screen(current, current->text_attr, static_cast<uint8_t>(*p));
-  return 0;
-}
-
 int window_puts_attr(int attr, const char* text) {
   if (!current) return -1;
   for (const char* p = text; *p; ++p) putc_screen(current, attr & 0xFF, static_cast<uint8_t>(*p));
   return 0;
 }
+
+int window_puts(const char* text) { return current ? window_puts_attr(current->text_attr, text) : -1; }
 
 int window_buffer_puts(Window* win, int attr, const char* text) {
   if (!valid(win)) return -1;
@@ -401,44 +400,50 @@ int window_buffer_puts(Window* win, int attr, const char* text) {
   return 0;
 }
 
+namespace {
+
+// Formats into the 200-byte buffer of the window routines and writes the
+// text to the screen (win null: the current window) or into win's contents.
+int print_formatted(Window* win, int attr, const char* fmt, va_list ap) {
+  char buf[200];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  return win ? window_buffer_puts(win, attr, buf) : window_puts_attr(attr, buf);
+}
+
+}  // namespace
+
 int window_printf(const char* fmt, ...) {
   if (!current) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = print_formatted(nullptr, current->text_attr, fmt, ap);
   va_end(ap);
-  return window_puts(buf);
+  return r;
 }
 
 int window_printf_attr(int attr, const char* fmt, ...) {
-  if (!current) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = current ? print_formatted(nullptr, attr, fmt, ap) : -1;
   va_end(ap);
-  return window_puts_attr(attr, buf);
+  return r;
 }
 
 int window_buffer_printf(Window* win, const char* fmt, ...) {
   if (!valid(win)) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = print_formatted(win, win->text_attr, fmt, ap);
   va_end(ap);
-  return window_buffer_puts(win, win->text_attr, buf);
+  return r;
 }
 
 int window_buffer_printf_attr(Window* win, int attr, const char* fmt, ...) {
-  if (!valid(win)) return -1;
-  char buf[200];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  const int r = valid(win) ? print_formatted(win, attr, fmt, ap) : -1;
   va_end(ap);
-  return window_buffer_puts(win, attr, buf);
+  return r;
 }
 
 int window_clear() {
@@ -513,9 +518,10 @@ void full_screen_window_close() {
 
 Window* current_window() { return current; }
 
-int window_count() { return static_cast<int>(live.size()); }
+int window_count() { return static_cast<int>(live_windows().size()); }
 
 bool window_alive(const Window* win) {
+  const auto& live = live_windows();
   return valid(win) && std::find(live.begin(), live.end(), win) != live.end();
 }
 
@@ -525,7 +531,7 @@ SpareBuffers spare_screen_buffers() {
 
 void windows_reset() {
   // Release what is left so that the next test starts with no window.
-  while (!live.empty()) window_free(live.back());
+  while (!live_windows().empty()) window_free(live_windows().back());
   current = nullptr;
 }
 

@@ -127,3 +127,17 @@ TEST_F(DialogTest, OutOfMemoryMessageKeepsTheHelpAndBalance) {
   EXPECT_EQ(help_context.locations[0], 201);
   EXPECT_EQ(ui_depth(), 0);
 }
+
+TEST_F(DialogTest, AQuestionGoesIntoTheWorkWindowWhenItFits) {
+  ASSERT_EQ(window_create(OPEN_PLAIN, 5, 5, 0x7B, BORDER_DOUBLE, 0x7F, 74, 14, &work_window), 0);
+  window_show(&work_window);
+  message_row = 2;
+  SnapshotKeys k({'q', 'n'});
+  platform::set_keys(&k);
+  EXPECT_EQ(ask_yes_no("Overwrite it"), 0);
+  platform::set_keys(&keys);
+  EXPECT_EQ(text(k.shots[0], 9, 7, 20), "Overwrite it (Y/N)? ");
+  EXPECT_EQ(window_count(), 1);  // no box of its own
+  window_hide(&work_window);
+  window_free(&work_window);
+}

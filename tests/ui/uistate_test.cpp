@@ -1,6 +1,7 @@
 // ui_push and ui_pop: the current window, cursors, shape and help context.
 #include <gtest/gtest.h>
 
+#include "platform/memory.h"
 #include "tests/support/screen_fixture.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
@@ -82,4 +83,14 @@ TEST_F(UiStateTest, MoreThanTenPushesAreIgnored) {
   for (int i = 0; i < 10; ++i) ui_pop();
   EXPECT_EQ(help_context.locations[0], 0);
   EXPECT_EQ(ui_depth(), 0);
+}
+
+TEST_F(UiStateTest, APushWithoutMemoryShowsTheMessageAndSavesNothing) {
+  keys.type({' '});
+  platform::mem_fail_from(1);
+  ui_push(1);
+  platform::mem_fail_from(0);
+  EXPECT_EQ(ui_depth(), 0);
+  EXPECT_EQ(keys.left(), 0u);  // the message waited for its key
+  EXPECT_EQ(window_count(), 0);
 }

@@ -1,0 +1,34 @@
+// quorl.cnf and the command-line switches: loading a configuration file,
+// making a configuration active, and the /C= and /M= switches.
+#pragma once
+
+#include <functional>
+
+#include "config/config_record.h"
+
+namespace config {
+
+// Loads the file at paths.config_path into edit_config and applies it.
+// ask 0 (start-up): a missing file is silent, a bad one is reported on the
+// plain screen; ask 1 (Config-Install): a bad file is reported in a box
+// and a good one clears the screen. 0 when the file was applied, 1 when
+// there was none (start-up), -1 when it was refused.
+int config_load(int ask);
+
+// Makes edit_config the active configuration.
+void config_apply();
+
+// Layers that keep working copies of settings (the date format, the
+// deleted-records flag, the workspace directories, the form memory)
+// register here; each is called with the new active configuration at the
+// end of every config_apply.
+void config_on_apply(std::function<void(const ConfigRecord&)> hook);
+
+// Reads the switches of the command line (argv[1..]), then loads the
+// configuration file (config_load 0).
+void read_switches(int argc, char** argv);
+
+// Forgets the registered hooks, for tests.
+void config_file_reset();
+
+}  // namespace config

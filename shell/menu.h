@@ -1,0 +1,31 @@
+// The pull-down menu: a bar of eight titles, a pull-down of items for each,
+// and a description line for what is highlighted.
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+constexpr int MENU_TITLES = 8;
+constexpr int MENU_ITEMS_MAX = 12;
+
+struct MenuBar {
+  const char* title = nullptr;          // centred on the bar's top border
+  int16_t item_width[9] = {};           // menu 0 (the titles) and menus 1-8
+  int16_t item_count[9] = {};
+  const char* item_name[9][MENU_ITEMS_MAX] = {};
+  const char* item_help[9][MENU_ITEMS_MAX] = {};
+};
+
+// The program's one menu bar.
+extern MenuBar main_menu;
+
+// Fills main_menu from the program's menu texts.
+void fill_menu_bar();
+
+// Shows the menu from start_code (title * 100 + item, item 0 for the bar
+// alone) and returns the chosen code, or 0 when the user left the bar with
+// Esc.
+int run_menu(const MenuBar& bar, int start_code);
+
+}  // namespace shell

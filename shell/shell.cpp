@@ -1,0 +1,179 @@
+// The program's life.
+#include "shell/shell.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "config/critical_box.h"
+#include "config/ui_reporter.h"
+#include "engine/lock.h"
+#include "engine/table.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/os.h"
+#include "platform/shutdown.h"
+#include "platform/video.h"
+#include "shell/commands.h"
+#include "shell/menu.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/manual.h"
+#include "ui/screen.h"
+#include "ui/uistate.h"
+#include "ui/window.h"
+
+namespace shell {
+
+ShellState state;
+
+namespace {
+
+// Gives back what start-up took, in the order of the exit: the screen of
+// the start, the cursor, the critical-error handler, the directory. It is
+// the last of the shutdown actions, so the files that later layers
+// register are closed before it.
+void give_back() {
+  if (state.screen_open) {
+    ui::full_screen_window_close();
+    platform::bios_set_cursor_pos(state.start_row, state.start_col);
+    ui::cursor_normal();
+    ui::cursor_show();
+    platform::display().end();
+    state.screen_open = false;
+  }
+  config::critical_install(0);
+  if (!state.start_dir.empty()) (void)!chdir(state.start_dir.c_str());
+}
+
+// Each check shows its own message when it fails.
+bool run_precondition(Precondition p) {
+  auto holds = [](const std::function<bool()>& check) { return !check || check(); };
+  switch (p) {
+    case Precondition::database: return holds(services.require_database);
+    case Precondition::form: return holds(services.require_form);
+    case Precondition::db_form: return holds(services.require_db_form);
+    case Precondition::none: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool check_dos_version() {
+  const platform::OsFacts f = platform::os_facts();
+  if (f.dos_major > 3 || (f.dos_major == 3 && f.dos_minor >= 10)) return true;
+  platform::display().plain_write("\n Pendrix DataBase requires at least DOS Version 3.10.");
+  ui::plain_message("\n Press any key to continue ... ");
+  return false;
+}
+
+bool check_free_memory() {
+  if (platform::os_facts().free_kb >= 105) return true;
+  platform::display().plain_write("\n Not enough free system memory!  Pendrix DataBase requires 640K of");
+  platform::display().plain_write("\n RAM, with about 500K available.  Please remove any memory resident");
+  ui::plain_message("\n software and try again.  Press any key to continue ... ");
+  return false;
+}
+
+void exit_confirmation() {
+  if (ui::ask_yes_no("Exit Pendrix DataBase.  Are you sure")) state.quit = true;
+  state.last_command = 200;
+}
+
+void dispatch(int code) {
+  const Command* cmd = find_command(code);
+  if (!cmd) {
+    exit_confirmation();
+    return;
+  }
+  state.last_command = static_cast<int16_t>(cmd->reopen == Reopen::item ? code : code / 100 * 100);
+  if (!cmd->help.empty()) {
+    ui::help_clear();
+    for (int loc : cmd->help)
+      if (ui::help_context.count < ui::HELP_MAX)
+        ui::help_context.locations[ui::help_context.count++] = static_cast<int16_t>(loc);
+  }
+  const ManualTopic topic = manual_topic(code);
+  if (topic.count) {
+    if (services.manual) services.manual(topic.count, topic.first);
+    return;
+  }
+  // A command not built yet returns to the menu.
+  if (!cmd->run) return;
+  if (!run_precondition(cmd->precondition)) return;
+  if (cmd->index_ordering_off && services.index_ordering_off) services.index_ordering_off();
+  cmd->run();
+  if (cmd->index_ordering_off && services.index_ordering_restore) services.index_ordering_restore();
+}
+
+void loop_once() {
+  state.last_command = static_cast<int16_t>(run_menu(main_menu, state.last_command));
+  if (services.clear_last_status) services.clear_last_status();
+  ui::ui_push(0);
+  ui::help_set({0});
+  dispatch(state.last_command);
+  ui::ui_pop();
+  if (services.redraw_status_line) services.redraw_status_line();
+}
+
+int quorl_main(int argc, char** argv) {
+  // The system must offer what the program needs before anything changes.
+  if (!check_dos_version() || !check_free_memory()) return 1;
+
+  ui::cursor_hide();
+  ui::help_clear();
+  config::critical_install(1);
+  // Ctrl+C and Ctrl+Break do nothing; a hang-up or termination ends the
+  // program through the shutdown actions, as a confirmed exit does.
+  platform::signals_install();
+  platform::shutdown_register(give_back);
+  std::srand(platform::clock().ticks());
+  state.start_row = platform::video().cursor_row;
+  state.start_col = platform::video().cursor_col;
+
+  config::record_paths();
+  state.start_dir = config::paths.start_dir;
+  ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
+  config::config_defaults();
+  config::read_switches(argc, argv);
+
+  ui::manual_load_index();
+  fill_menu_bar();
+  ui::input_init();
+  engine::engine_init();
+  engine::lock_set_enabled(1);
+  // Every table is closed before the screen and the terminal are given
+  // back, at a confirmed exit and on a hang-up alike.
+  platform::shutdown_register([] { engine::table_close_all(); });
+
+  ui::screen_init();
+  // The terminal says whether it reports the mouse once the screen is up.
+  ui::mouse_detect();
+  ui::full_screen_window_open();
+  state.screen_open = true;
+  config::install_interface();
+  if (!services.manual)
+    services.manual = [](int count, int first) {
+      ui::manual_set_topics(count, first);
+      ui::show_manual(0);
+    };
+  ui::help_set({1});
+  ui::macro_autostart();
+
+  state.last_command = 200;
+  state.quit = false;
+  while (!state.quit) loop_once();
+
+  platform::shutdown_run();
+  return 0;
+}
+
+void shell_reset() {
+  state = ShellState{};
+  commands_reset();
+}
+
+}  // namespace shell

@@ -1,0 +1,201 @@
+// The built program in a terminal: the menu, the exit that gives the
+// terminal back as it was, the request for a larger terminal, and the end
+// on a termination signal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/tmux_harness.h"
+
+using e2e::TmuxSession;
+
+namespace {
+
+class TerminalE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quorl-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (HasFailure() && session) std::cerr << "The terminal:\n" << session->screen_text();
+    session.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void start(int cols, int rows) {
+    session = std::make_unique<TmuxSession>(cols, rows, dir);
+    ASSERT_TRUE(session->started()) << "tmux did not start";
+  }
+  // Runs a shell command line and waits for the prompt after it.
+  void shell(const std::string& line) {
+    session->type(line);
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->wait_for_prompt());
+  }
+  std::string read_file(const std::string& name) {
+    std::ifstream in(dir + "/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The pane's modes that a program may change.
+  std::string modes() {
+    return session->format("#{alternate_on} #{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} "
+                           "#{mouse_any_flag} #{wrap_flag} #{origin_flag}");
+  }
+
+  std::string dir;
+  std::unique_ptr<TmuxSession> session;
+};
+
+const std::string MENU_TITLE = "Pendrix DataBase V2.63";
+
+}  // namespace
+
+TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
+  start(80, 25);
+  shell("stty -g > before.stty; echo ready");
+  session->type(QUORL_BINARY);
+  const auto shell_screen = session->screen();
+  const std::string shell_modes = modes();
+  const std::string cursor = session->format("#{cursor_x},#{cursor_y}");
+  session->keys({"Enter"});
+
+  ASSERT_TRUE(session->wait_for(MENU_TITLE));
+  auto s = session->screen();
+  EXPECT_NE(s[1].find("Manual   Database Form     Revise"), std::string::npos);
+  EXPECT_NE(s[23].find("Create, modify or select an existing database."), std::string::npos);
+  EXPECT_EQ(session->format("#{alternate_on}"), "1");
+
+  session->keys({"C-c"});  // does nothing
+  session->keys({"F"});
+  ASSERT_TRUE(session->wait_for("Select an existing form."));
+  s = session->screen();
+  EXPECT_NE(session->screen_text().find("\xE2\x95\x91 Open     \xE2\x95\x91"), std::string::npos);
+  // One key at a time: repeats of a cursor key that pile up count once.
+  session->keys({"Down"});
+  ASSERT_TRUE(session->wait_for("Print the current form."));
+  session->keys({"Down"});
+  ASSERT_TRUE(session->wait_for("View the current form."));
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Create, modify or select an existing form."));
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Exit Pendrix DataBase.  Are you sure (Y/N)?"));
+  session->keys({"n"});
+  ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
+  ASSERT_TRUE(session->wait_gone("Are you sure"));
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
+  session->keys({"y"});
+  ASSERT_TRUE(session->wait_for_prompt());
+
+  // The shell's screen is as it was, with the prompt after the command.
+  const auto after = session->screen();
+  const int command_row = std::stoi(cursor.substr(cursor.find(',') + 1));
+  for (int r = 0; r <= command_row; ++r) EXPECT_EQ(after[r], shell_screen[r]) << "row " << r;
+  EXPECT_EQ(after[command_row + 1], "$");
+  EXPECT_EQ(modes(), shell_modes);
+  shell("stty -g > after.stty");
+  EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
+  EXPECT_FALSE(read_file("before.stty").empty());
+}
+
+TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
+  start(80, 24);
+  shell("stty -g > before.stty");
+  session->type(QUORL_BINARY);
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("Please make this terminal at least 80 columns by 25 lines (it is 80 x 24)."));
+  EXPECT_EQ(session->screen_text().find(MENU_TITLE), std::string::npos);
+  session->keys({"F"});  // unseen keys do nothing
+  // tmux may pass the key on after it has resized the window; give the key
+  // time to arrive while the terminal is still small.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session->resize(80, 25);
+  ASSERT_TRUE(session->wait_for(MENU_TITLE));
+  ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
+  EXPECT_EQ(session->screen_text().find("Please make"), std::string::npos);
+  // Smaller again, and back: the screen comes back whole.
+  session->resize(79, 30);
+  ASSERT_TRUE(session->wait_for("(it is 79 x 30)"));
+  session->resize(100, 30);
+  ASSERT_TRUE(session->wait_for(MENU_TITLE));
+  ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
+  auto s = session->screen();
+  EXPECT_EQ(s[1].substr(s[1].size() - 3), "\xE2\x95\x91");  // the bar ends at column 79
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
+  session->keys({"y"});
+  ASSERT_TRUE(session->wait_for_prompt());
+  shell("stty -g > after.stty");
+  EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
+}
+
+TEST_F(TerminalE2E, TerminationAndEvenACrashGiveTheTerminalBack) {
+  // SIGTERM ends the program through its orderly exit; SIGABRT stands for
+  // a crash, after which the terminal must still be usable.
+  for (int sig : {SIGTERM, SIGABRT}) {
+    start(80, 25);
+    shell("stty -g > before.stty");
+    const std::string shell_modes = modes();
+    session->type(QUORL_BINARY);
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->wait_for(MENU_TITLE)) << sig;
+    const int pid = session->child_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(session->wait_for_prompt()) << sig;
+    EXPECT_EQ(modes(), shell_modes) << sig;
+    shell("stty -g > after.stty");
+    EXPECT_EQ(read_file("after.stty"), read_file("before.stty")) << sig;
+  }
+}
+
+TEST_F(TerminalE2E, AnInstalledProgramRunsFromAnywhereWithItsFilesBesideIt) {
+  const std::string prefix = dir + "/prefix";
+  int status = -1;
+  e2e::run_command({"cmake", "--install", QUORL_BUILD_DIR, "--prefix", prefix}, &status);
+  ASSERT_EQ(status, 0);
+  // The program directory is the one the binary is installed in, even when
+  // it is started through the link in bin/: its quorl.cnf is the one read.
+  std::ofstream(prefix + "/lib/quorl/quorl.cnf") << "not a configuration";
+  std::filesystem::create_directory(dir + "/elsewhere");
+  start(80, 25);
+  shell("cd elsewhere");
+  session->type(prefix + "/bin/quorl");
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("INVALID CONFIG FILE: " + prefix + "/lib/quorl/quorl.cnf"));
+  session->keys({"Space"});
+  ASSERT_TRUE(session->wait_for(MENU_TITLE));
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
+  session->keys({"y"});
+  ASSERT_TRUE(session->wait_for_prompt());
+}
+
+TEST_F(TerminalE2E, ATerminalWithoutColoursIsTheMonochromeAdapter) {
+  start(80, 25);
+  session->type(std::string("TERM=vt100 ") + QUORL_BINARY);
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_for(MENU_TITLE));
+  // The highlight is reverse video, not a colour.
+  const auto lines = e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
+  const size_t bar = lines.find("Manual");
+  ASSERT_NE(bar, std::string::npos);
+  const std::string row = lines.substr(bar, lines.find('\n', bar) - bar);
+  EXPECT_NE(row.find("\033[7mDatabase"), std::string::npos) << row;
+  EXPECT_EQ(row.find("\033[44m"), std::string::npos) << row;  // no colours
+  EXPECT_EQ(row.find("\033[47m"), std::string::npos) << row;
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
+  session->keys({"y"});
+  ASSERT_TRUE(session->wait_for_prompt());
+}
