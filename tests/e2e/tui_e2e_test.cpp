@@ -159,3 +159,39 @@ TEST_F(TuiE2E, CtrlXRunsAShellAndComesBackToTheSameScreen) {
   ASSERT_TRUE(session->wait_for(ON_FORM));
   quit_quorl();
 }
+
+TEST_F(TuiE2E, TheMouseGivesEnterEscAndArrows) {
+  start_quorl();
+  ASSERT_TRUE(session->wait_for(ON_DATABASE));
+  // The pointer moves right by more than a title's width: the next title.
+  session->type("\x1b[<35;20;12M");
+  session->type("\x1b[<35;30;12M");
+  ASSERT_TRUE(session->wait_for(ON_FORM));
+  // A left click opens the pull-down, a right click closes it again.
+  session->type("\x1b[<0;30;12M");
+  session->type("\x1b[<0;30;12m");
+  ASSERT_TRUE(session->wait_for("Select an existing form."));
+  session->type("\x1b[<2;30;12M");
+  ASSERT_TRUE(session->wait_for(ON_FORM));
+  quit_quorl();
+}
+
+TEST_F(TuiE2E, TheInstalledProgramHasItsManualBesideIt) {
+  const std::string prefix = dir + "/prefix";
+  int status = -1;
+  e2e::run_command({"cmake", "--install", QUORL_BUILD_DIR, "--prefix", prefix}, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(std::filesystem::file_size(prefix + "/lib/quorl/QUORL_HM.INX"), 1500u);
+  EXPECT_GT(std::filesystem::file_size(prefix + "/lib/quorl/QUORL_HM.TXT"), 10000u);
+  session = std::make_unique<TmuxSession>(80, 25, dir);
+  ASSERT_TRUE(session->started());
+  session->type(prefix + "/bin/quorl /C=" + dir + "/none.cnf");
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_for(MENU_TITLE));
+  session->keys({"F1"});
+  ASSERT_TRUE(session->wait_for("Location 20 page 1 of 5."));
+  EXPECT_NE(session->screen_text().find("THE MENU BAR"), std::string::npos);
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for(ON_DATABASE));
+  quit_quorl();
+}
