@@ -234,11 +234,9 @@ void TerminalDisplay::begin() {
   video().touch_all();
 }
 
-void TerminalDisplay::end() {
-  if (!begun_) return;
+void TerminalDisplay::give_back_modes() {
   if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
   if (mouse_) fputs(MOUSE_OFF, out_file_);
-  mouse_ = false;
   if (shape_cap_) {
     char se[] = "Se";
     const char* reset = tigetstr(se);
@@ -246,6 +244,12 @@ void TerminalDisplay::end() {
   }
   fflush(out_file_);
   curs_set(1);
+}
+
+void TerminalDisplay::end() {
+  if (!begun_) return;
+  give_back_modes();
+  mouse_ = false;
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
@@ -354,15 +358,7 @@ void TerminalDisplay::hand_over() {
   if (!begun_ || handed_over_) return;
   // The screen stays as it is (the caller has put its banner on it); the
   // child gets the modes, the cursor and the line discipline of the shell.
-  if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
-  if (mouse_) fputs(MOUSE_OFF, out_file_);
-  if (shape_cap_) {
-    char se[] = "Se";
-    const char* reset = tigetstr(se);
-    if (reset && reset != reinterpret_cast<char*>(-1)) fputs(reset, out_file_);
-  }
-  fflush(out_file_);
-  curs_set(1);
+  give_back_modes();
   fflush(stdout);
   if (raw_) tcsetattr(in_fd_, TCSADRAIN, &saved_);
   handed_over_ = true;
