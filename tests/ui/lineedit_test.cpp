@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/keycodes.h"
+#include "platform/memory.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
 #include "ui/colours.h"
@@ -295,4 +296,26 @@ TEST_F(PromptTest, PromptLineAcceptsTrimsAndEscapes) {
   EXPECT_EQ(prompt_line(20, value, "Name", "Rename"), -10);
   EXPECT_STREQ(value, "olds");
   EXPECT_FALSE(work_window_shown());
+}
+
+TEST_F(PromptTest, WithoutMemoryTheEditorAndThePromptSaySoAndLeaveNothingOpen) {
+  open_window(30);
+  char text[11] = "ABC";
+  int pos = 0;
+  keys.type({' '});  // the key that ends the message
+  platform::mem_fail_from(1);
+  EXPECT_EQ(edit_line(10, pos, nullptr, text), -6);
+  platform::mem_fail_from(0);
+  EXPECT_STREQ(text, "ABC");
+  window_hide(&win);
+  window_free(&win);
+
+  keys.type({' '});
+  platform::mem_fail_from(2);  // the first backup is had, the second not
+  EXPECT_EQ(dialog_open(5, 50, fields, "Names"), -6);
+  platform::mem_fail_from(0);
+  EXPECT_FALSE(work_window_shown());
+  EXPECT_EQ(fields[0].backup, nullptr);
+  EXPECT_EQ(ui_depth(), 0);
+  EXPECT_EQ(keys.left(), 0u);
 }
