@@ -81,16 +81,18 @@ TEST_F(LineEditTest, TypingRules) {
       {"ABCD", {KB_RIGHT, KB_CTRL_ENTER, KB_ENTER}, 10, "A", "Ctrl+Enter deletes to the end"},
       {"ABCD", {KB_END, KB_CTRL_BACKSPACE, 'z', KB_ENTER}, 10, "z", "Ctrl+Backspace deletes all"},
       {"AB", {KB_RIGHT, KB_RIGHT, KB_RIGHT, 'c', KB_ENTER}, 10, "ABc", "Right stops at the end of the text"},
-      {"", {0xB3, 0xEE, 0xEF, 0x80, KB_ENTER}, 10, "\xB3\xEE", "line graphics and Greek are typing; 0xEF ends"},
+      {"", {0xB3, 0xEE, KB_ENTER}, 10, "\xB3\xEE", "line graphics and Greek are typing"},
   };
   for (const Case& c : cases) {
     const Result r = edit(c.start, c.keys, c.max_len);
-    if (std::strcmp(c.why, "line graphics and Greek are typing; 0xEF ends") == 0) {
-      EXPECT_EQ(r.key, 0xEF) << c.why;
-      continue;
-    }
     EXPECT_EQ(r.key, KB_ENTER) << c.why;
     EXPECT_EQ(r.text, c.text) << c.why;
+  }
+  // Codes outside the printable ranges end editing with the key.
+  for (uint16_t k : {uint16_t{0x80}, uint16_t{0xAF}, uint16_t{0xEF}, uint16_t{0xFF}, uint16_t{KB_F2}}) {
+    const Result r = edit("ab", {KB_END, 'c', k}, 10);
+    EXPECT_EQ(r.key, k);
+    EXPECT_EQ(r.text, "abc");
   }
 }
 
