@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/tmux_harness.h"
 
 using e2e::TmuxSession;
@@ -19,26 +20,12 @@ const char* const ON_DATABASE = "Create, modify or select an existing database."
 const char* const ON_FORM = "Create, modify or select an existing form.";
 const char* const ON_REVISE = "Revise existing records in the database or add new ones.";
 
-class TuiE2E : public ::testing::Test {
+class TuiE2E : public e2e::Journey {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quorl-tui-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    if (HasFailure() && session) std::cerr << "The terminal:\n" << session->screen_text();
-    session.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   // Starts quorl at 80 x 25 with a macro file and a configuration of the
   // test's own directory.
   void start_quorl(const std::string& env = "") {
-    if (!session) {
-      session = std::make_unique<TmuxSession>(80, 25, dir);
-      ASSERT_TRUE(session->started()) << "tmux did not start";
-    }
+    if (!session) start(80, 25);
     session->type(env + QUORL_BINARY + std::string(" /M=") + dir + "/quorl.mac /C=" + dir + "/none.cnf");
     session->keys({"Enter"});
     ASSERT_TRUE(session->wait_for(MENU_TITLE));
@@ -62,8 +49,6 @@ class TuiE2E : public ::testing::Test {
     }
     return r;
   }
-  std::string dir;
-  std::unique_ptr<TmuxSession> session;
 };
 
 }  // namespace
@@ -183,8 +168,7 @@ TEST_F(TuiE2E, TheInstalledProgramHasItsManualBesideIt) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(std::filesystem::file_size(prefix + "/lib/quorl/QUORL_HM.INX"), 1500u);
   EXPECT_GT(std::filesystem::file_size(prefix + "/lib/quorl/QUORL_HM.TXT"), 10000u);
-  session = std::make_unique<TmuxSession>(80, 25, dir);
-  ASSERT_TRUE(session->started());
+  start(80, 25);
   session->type(prefix + "/bin/quorl /C=" + dir + "/none.cnf");
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for(MENU_TITLE));
