@@ -367,6 +367,16 @@ void TerminalDisplay::hand_over() {
 void TerminalDisplay::take_back() {
   if (!begun_ || !handed_over_) return;
   handed_over_ = false;
+  // A shell with job control may leave the terminal to a process group of
+  // its own; the program's group takes it back before it reads a key.
+  if (isatty(in_fd_) && tcgetpgrp(in_fd_) != getpgrp()) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old);
+    tcsetpgrp(in_fd_, getpgrp());
+    sigaction(SIGTTOU, &old, nullptr);
+  }
   const termios raw = raw_mode(saved_);
   if (raw_) tcsetattr(in_fd_, TCSADRAIN, &raw);
   if (xterm_modes_) fputs(XTERM_MODES_ON, out_file_);
