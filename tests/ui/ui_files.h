@@ -33,15 +33,15 @@ class TempDir {
   std::string path_;
 };
 
-struct MacroSpec {
+struct MacroDef {
   uint16_t key;
   std::string description;
   std::vector<uint16_t> keys;
 };
 
-inline void write_macro_file(const std::string& path, const std::vector<MacroSpec>& macros) {
+inline void write_macro_file(const std::string& path, const std::vector<MacroDef>& macros) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  for (const MacroSpec& m : macros) {
+  for (const MacroDef& m : macros) {
     ui::MacroRecord r;
     r.key = m.key;
     std::snprintf(r.description, sizeof r.description, "%s", m.description.c_str());
