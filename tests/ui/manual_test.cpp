@@ -8,6 +8,7 @@
 
 #include "config/config_record.h"
 #include "platform/keycodes.h"
+#include "platform/child.h"
 #include "platform/os.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
@@ -196,4 +197,53 @@ TEST(ManualFiles, TheBuiltManualHasThePagesOfTheMenusTopicsMacrosAndNotices) {
     EXPECT_GT(page.size(), 40u) << loc;
   }
   manual_reset();
+}
+
+namespace {
+
+// Runs the manual generator on one source text; its exit status.
+int make_manual(const std::string& out_dir, const std::string& source) {
+  const std::string path = out_dir + "/source.txt";
+  std::ofstream(path, std::ios::binary) << source;
+  const platform::SpawnResult r = platform::spawn_and_wait(MKMANUAL, {MKMANUAL, out_dir, path});
+  return r.error == platform::SpawnError::none ? r.exit_status : -1;
+}
+
+}  // namespace
+
+TEST(ManualGenerator, WritesTheTwoFilesInTheirLayout) {
+  testing_support::TempDir out;
+  ASSERT_EQ(make_manual(out.path(), "// a comment\n== 20050 first\n A [[bright]] <<back>> \xC2\xBB\n\n\n== 7 second\n two\n"),
+            0);
+  const std::string text = testing_support::read_file(out / "QUORL_HM.TXT");
+  // Each page keeps its last line break; blank lines after it are dropped.
+  EXPECT_EQ(text, std::string(" A \x1E" "bright\x1E \x1F" "back\x1F \xAF\r\n#\r\n two\r\n#\r\n"));
+  const std::string index = testing_support::read_file(out / "QUORL_HM.INX");
+  ASSERT_EQ(index.size(), MANUAL_INDEX_SIZE);
+  const std::string first("\x52\x4E\x00\x00\x00\x00", 6);  // 20050, offset 0
+  EXPECT_EQ(index.substr(0, 6), first);
+  const uint32_t second = static_cast<uint32_t>(text.find(" two"));
+  EXPECT_EQ(index.substr(6, 6), std::string("\x07\x00", 2) + std::string(1, static_cast<char>(second)) +
+                                    std::string("\x00\x00\x00", 3));
+  EXPECT_EQ(index.substr(12), std::string(MANUAL_INDEX_SIZE - 12, '\0'));
+}
+
+TEST(ManualGenerator, RefusesWhatTheViewerCannotShow) {
+  struct Case {
+    std::string source;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"== 1 x\n a # in the text\n", "'#' ends a page"},
+      {"== 1 x\n" + std::string(78, 'w') + "\n", "a line wider than the window"},
+      {"== 1 x\n" + std::string(23, '\n'), "more lines than the window"},
+      {"== 1 x\n a\n== 1 y\n b\n", "two pages for one location"},
+      {"loose text\n== 1 x\n a\n", "text before the first page"},
+      {"== 1 x\n \xE2\x82\xAC\n", "a character code page 437 has not"},
+      {"== x\n a\n", "a page without its location"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir out;
+    EXPECT_NE(make_manual(out.path(), c.source), 0) << c.why;
+  }
 }
