@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "config/ui_reporter.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "platform/clock.h"
@@ -19,6 +20,7 @@
 #include "shell/menu.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/manual.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
@@ -138,6 +140,7 @@ int quorl_main(int argc, char** argv) {
   config::config_defaults();
   config::read_switches(argc, argv);
 
+  ui::manual_load_index();
   fill_menu_bar();
   ui::input_init();
   engine::engine_init();
@@ -147,9 +150,18 @@ int quorl_main(int argc, char** argv) {
   platform::shutdown_register([] { engine::table_close_all(); });
 
   ui::screen_init();
+  // The terminal says whether it reports the mouse once the screen is up.
+  ui::mouse_detect();
   ui::full_screen_window_open();
   state.screen_open = true;
+  config::install_interface();
+  if (!services.manual)
+    services.manual = [](int count, int first) {
+      ui::manual_set_topics(count, first);
+      ui::show_manual(0);
+    };
   ui::help_set({1});
+  ui::macro_autostart();
 
   state.last_command = 200;
   state.quit = false;

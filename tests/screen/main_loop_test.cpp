@@ -70,11 +70,13 @@ TEST_F(MainLoopTest, EscAsksToExitAndNReturnsToTheBar) {
 }
 
 TEST_F(MainLoopTest, WhereTheMenuReopensAfterACommand) {
-  // Manual-Form keeps its item; Database-New goes back to the title.
-  run({'M', 'F', 'X', KB_ESC, KB_ESC, 'Y'});
-  EXPECT_EQ(V::text(snaps.before(2), 7, 5, 8), "Form    ");
-  EXPECT_EQ(V::attr(snaps.before(2), 7, 5), 0x7F);
-  EXPECT_EQ(V::text(snaps.before(2), 23, 2, 8), "Describe");
+  // Manual-Form shows its pages (Esc closes them) and keeps its item;
+  // Database-New goes back to the title.
+  run({'M', 'F', KB_ESC, 'X', KB_ESC, KB_ESC, 'Y'});
+  EXPECT_EQ(V::text(snaps.before(2), 23, 3, 19), "Free system memory ");
+  EXPECT_EQ(V::text(snaps.before(3), 7, 5, 8), "Form    ");
+  EXPECT_EQ(V::attr(snaps.before(3), 7, 5), 0x7F);
+  EXPECT_EQ(V::text(snaps.before(3), 23, 2, 8), "Describe");
   run({'D', 'N', KB_ESC, 'Y'});
   EXPECT_TRUE(bar_highlights(snaps.before(2), 14));
   EXPECT_EQ(V::text(snaps.before(2), 3, 12, 10), std::string(10, ' '));  // no pull-down
