@@ -1,5 +1,6 @@
-// A test of the built program in tmux: a scratch directory of its own, the
-// session started in it, and the terminal printed when the test fails.
+// What every journey starts with: a directory of its own and a tmux
+// session in it, the terminal printed when the journey fails, both removed
+// at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,17 +8,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "tests/e2e/tmux_harness.h"
 
 namespace e2e {
 
-class E2ETest : public ::testing::Test {
+class Journey : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/quorl-e2e-XXXXXX";
@@ -30,16 +29,10 @@ class E2ETest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  // A terminal of cols x rows with a shell in dir.
   void start(int cols, int rows) {
     session = std::make_unique<TmuxSession>(cols, rows, dir);
     ASSERT_TRUE(session->started()) << "tmux did not start";
-  }
-  // A file of the scratch directory, as bytes in a string.
-  std::string read_file(const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   std::string dir;

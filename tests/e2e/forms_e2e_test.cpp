@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class FormsE2E : public e2e::E2ETest {
+class FormsE2E : public e2e::Journey {
  protected:
   // The file of the directory whose name is name in any case, or "".
   std::string find(const std::string& name) {
@@ -32,9 +32,9 @@ class FormsE2E : public e2e::E2ETest {
       if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
     return "";
   }
-  Bytes bytes(const std::string& path) {
-    const std::string b = read_file(std::filesystem::path(path).filename().string());
-    return Bytes(b.begin(), b.end());
+  static Bytes bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   // Runs python3-dbf (Debian's interpreter) on a script; its output.
   std::string python(const std::string& script, int* status) {

@@ -18,13 +18,19 @@ using e2e::TmuxSession;
 
 namespace {
 
-class TerminalE2E : public e2e::E2ETest {
+class TerminalE2E : public e2e::Journey {
  protected:
   // Runs a shell command line and waits for the prompt after it.
   void shell(const std::string& line) {
     session->type(line);
     session->keys({"Enter"});
     ASSERT_TRUE(session->wait_for_prompt());
+  }
+  std::string read_file(const std::string& name) {
+    std::ifstream in(dir + "/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
   // The pane's modes that a program may change.
   std::string modes() {
@@ -57,8 +63,7 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
   ASSERT_TRUE(session->wait_for("Select an existing form."));
   s = session->screen();
   EXPECT_NE(session->screen_text().find("\xE2\x95\x91 Open     \xE2\x95\x91"), std::string::npos);
-  // Repeats of a cursor key that pile up count once, so each key waits
-  // for the screen it leads to.
+  // One key at a time: repeats of a cursor key that pile up count once.
   session->keys({"Down"});
   ASSERT_TRUE(session->wait_for("Print the current form."));
   session->keys({"Down"});
