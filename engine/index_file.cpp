@@ -136,8 +136,12 @@ bool evaluate_blank(IndexHandle& x, TableHandle& t, KeyValue* v) {
   return ok;
 }
 
-// A key's record number must name a record of the table.
+// A key's record number must name a record of the table. Records never
+// go away under an open table (only a rebuild removes them), so a number
+// within the count last seen needs no look at the file.
 int record_exists(int i, int32_t rec) {
+  const TableHandle* t = owner(ix(i));
+  if (t && rec >= 1 && rec <= t->known_count) return 0;
   const int32_t count = table_record_count();
   if (count < 0) return -1;
   if (rec >= 1 && rec <= count) return 0;
@@ -682,6 +686,7 @@ void index_forget() {
   }
   st.pool.clear();
   st.cache.clear();
+  st.saved.clear();
   st.free_slots.clear();
   st.last_victim = -1;
 }
@@ -701,6 +706,7 @@ void index_reset() {
   }
   st.pool.clear();
   st.cache.clear();
+  st.saved.clear();
   st.free_slots.clear();
   st.last_victim = -1;
 }

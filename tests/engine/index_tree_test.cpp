@@ -361,9 +361,12 @@ TEST_F(IndexTreeTest, KeysAsMessagesShowThem) {
   EXPECT_EQ(index_key_text(c, index_key(c)).size(), 64u);
 }
 
-TEST_F(IndexTreeTest, ManyIndexesShareTheSmallCache) {
-  // Six indexes three levels deep want more slots on their paths than the
-  // cache starts with; it grows only then, and every index stays whole.
+TEST_F(IndexTreeTest, ManyIndexesShareASmallCache) {
+  // With a cache of twelve slots, six indexes three levels deep want more
+  // slots on their paths than it has; it grows only then, evicts blocks of
+  // one index for another before that, and every index stays whole.
+  index_reset();
+  index_limits().cache_slots = 12;
   std::vector<std::string> names;
   for (int k = 0; k < 3000; ++k) names.push_back("N" + std::to_string((k * 4241) % 3000));
   make_names("t", names);
@@ -378,14 +381,14 @@ TEST_F(IndexTreeTest, ManyIndexesShareTheSmallCache) {
   for (int k = 1; k <= 300; k += 3) ASSERT_EQ(rename_record(k, "R" + std::to_string(k)), 0);
   unlock(-1);
   // Upkeep goes through one index at a time: the first slots were enough.
-  EXPECT_EQ(index_cache_slots(), INDEX_CACHE_SLOTS);
+  EXPECT_EQ(index_cache_slots(), 12);
   // Every index keeps its whole path while moving from key to key.
   for (int i : list) {
     index_select(i);
     ASSERT_EQ(table_top(), 0);
   }
-  EXPECT_GT(index_cache_slots(), INDEX_CACHE_SLOTS);
-  EXPECT_EQ((index_cache_slots() - INDEX_CACHE_SLOTS) % INDEX_CACHE_GROWTH, 0);
+  EXPECT_GT(index_cache_slots(), 12);
+  EXPECT_EQ((index_cache_slots() - 12) % INDEX_CACHE_GROWTH, 0);
   unlock(-1);
   for (int i : list) EXPECT_EQ(tested(i), 0);
 }
