@@ -149,6 +149,17 @@ int record_exists(int i, int32_t rec) {
   return -1;
 }
 
+// A slot of the index pool for path, owned by the current table; -1 after
+// a message.
+int new_slot(const std::string& path) {
+  const int i = state().pool.h4create();
+  if (i < 0) return -1;
+  IndexHandle& x = ix(i);
+  x.path = path;
+  x.owner_table = table_current_number();
+  return i;
+}
+
 void release_key(IndexHandle& x) {
   if (x.key_code) key_evaluator().release(x.key_code);
   x.key_code = nullptr;
@@ -191,18 +202,6 @@ bool evaluate_key(int i, uint8_t* out) {
   std::memcpy(out, v.text, static_cast<size_t>(n));
   std::memset(out + n, ' ', static_cast<size_t>(klen - n));
   return true;
-}
-
-void split_extension(const std::string& path, std::string* base, std::string* ext) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    *base = path;
-    ext->clear();
-  } else {
-    *base = path.substr(0, dot);
-    *ext = path.substr(dot + 1);
-  }
 }
 
 int write_header(IndexHandle& x) {
@@ -327,11 +326,9 @@ int index_open(const std::string& name) {
     engine_error(ERR_NO_DATABASE);
     return -1;
   }
-  const int i = state().pool.h4create();
+  const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
-  x.path = path;
-  x.owner_table = table_current_number();
   x.ndx_fd = share_open(SHARE_OPEN, path);
   if (x.ndx_fd < 0) {
     state().pool.H4FREE(i);
@@ -387,11 +384,9 @@ int index_create(const std::string& name, const std::string& key_expression, boo
     engine_error(ERR_CREATE, {path});
     return -1;
   }
-  const int i = state().pool.h4create();
+  const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
-  x.path = path;
-  x.owner_table = table_current_number();
   ndx_set_unique(x, unique);
   ndx_set_expression(x, key_expression);
   x.ndx_fd = share_open(SHARE_REPLACE, path);
@@ -650,7 +645,7 @@ class IndexLayer final : public IndexHooks {
       IndexHandle& x = ix(list[j]);
       flush_one(list[j]);
       std::string base, ext;
-      split_extension(x.path, &base, &ext);
+      split_path(x.path, &base, &ext);
       const int r = for_update ? side_take_for_update(base, ext, &x.ndx_fd)
                                : side_return_shared(base, ext, &x.ndx_fd);
       if (r != 0) {
@@ -659,7 +654,7 @@ class IndexLayer final : public IndexHooks {
           for (size_t back = 0; back < j; ++back) {
             IndexHandle& y = ix(list[back]);
             std::string b2, e2;
-            split_extension(y.path, &b2, &e2);
+            split_path(y.path, &b2, &e2);
             side_return_shared(b2, e2, &y.ndx_fd);
           }
           return -1;

@@ -135,7 +135,4 @@ TableHandle* owner(const IndexHandle& x);
 // length bytes). False after a message.
 bool evaluate_key(int i, uint8_t* out);
 
-// The path of an index without its extension, and the extension.
-void split_extension(const std::string& path, std::string* base, std::string* ext);
-
 }  // namespace engine::ndx

@@ -11,6 +11,7 @@
 
 #include "engine/convert.h"
 #include "engine/error.h"
+#include "engine/index.h"
 #include "engine/index_hooks.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
@@ -267,6 +268,7 @@ void engine_forget() {
   }
   tables.clear();
   list_head = list_tail = current = -1;
+  index_forget();
   set_index_hooks(nullptr);
 }
 
