@@ -609,9 +609,10 @@ class IndexLayer final : public IndexHooks {
     return result;
   }
 
-  void release_header_lock(TableHandle& t) override {
-    if (t.selected_index >= 0) flush_one(t.selected_index);
-  }
+  // Every index of the table, not only the selected one: the holder of the
+  // table's lock may be waiting for any of them to keep its upkeep going,
+  // and would wait for ever while we wait for it.
+  void release_header_lock(TableHandle& t) override { flush(t); }
 
   int lock_all(TableHandle& t) override {
     for (int k = t.first_index; k >= 0; k = ix(k).next)

@@ -75,4 +75,36 @@ TEST_F(IndexProcessTest, AnIndexInUseElsewhereIsWaitedFor) {
   EXPECT_EQ(tested(i), 0);
 }
 
+TEST_F(IndexProcessTest, TwoAppendersKeepingTwoIndexesBothFinish) {
+  // Each holds its index locks from one append to the next, and checks the
+  // unique index (not the selected one) while it holds the table's header.
+  // Waiting for the header, each lets go of all its index locks, so that
+  // neither waits for ever on the other.
+  make_names("t", {"M"});
+  ASSERT_GE(index_create(path("a"), "NAME", true), 0);
+  ASSERT_GE(index_create(path("b"), "NUM", false), 0);
+  table_close_all();
+  constexpr int EACH = 60;
+  std::vector<pid_t> writers;
+  for (char who : {'A', 'B'}) {
+    writers.push_back(spawn([&, who](RecordingReporter& r) {
+      r.retries_before_giving_up = 4;
+      if (table_open(path("t")) < 0 || index_open(path("a")) < 0 || index_open(path("b")) < 0)
+        return 1;
+      for (int k = 1; k <= EACH; ++k) {
+        if (append(std::string(1, who) + std::to_string(k), k) != 0) return 2;
+        usleep(3000);  // both keep writing for a while
+      }
+      return table_close() == 0 ? 0 : 3;
+    }));
+  }
+  for (pid_t w : writers) EXPECT_EQ(wait_exit(w), 0);
+  ASSERT_GE(table_open(path("t")), 0);
+  const int a = index_open(path("a"));
+  const int b = index_open(path("b"));
+  EXPECT_EQ(table_record_count(), 1 + 2 * EACH);
+  EXPECT_EQ(tested(a), 0);
+  EXPECT_EQ(tested(b), 0);
+}
+
 }  // namespace
