@@ -61,6 +61,7 @@ TEST_F(IndexBuildTest, HeaderOfEveryKeyShape) {
     make_names("t", {"B", "A"}, c.field_length);
     const int i = index_create(path("t"), c.expression, false);
     ASSERT_GE(i, 0) << rec.last_error();
+    EXPECT_EQ(tested(i), 0);
     ASSERT_EQ(index_close(i), 0);
     const std::vector<uint8_t> b = file_bytes(path("t.ndx"));
     ASSERT_EQ(b.size(), 1024u);  // the header and one leaf as root
@@ -83,7 +84,9 @@ TEST_F(IndexBuildTest, HeaderOfEveryKeyShape) {
 
 TEST_F(IndexBuildTest, UniqueFlagIsTheWord256) {
   make_names("t", {"A", "B"});
-  ASSERT_GE(index_create(path("t"), "NAME", true), 0) << rec.last_error();
+  const int i = index_create(path("t"), "NAME", true);
+  ASSERT_GE(i, 0) << rec.last_error();
+  EXPECT_EQ(tested(i), 0);
   engine_reset();
   const std::vector<uint8_t> b = file_bytes(path("t.ndx"));
   EXPECT_EQ(b[22], 0);

@@ -44,6 +44,8 @@ TEST_F(IndexLockTest, HeaderLocksComeAndGoWithTheTables) {
   EXPECT_EQ(unlock(-1), 0);
   EXPECT_EQ(index_handle(i)->header_lock_held, 0);
   EXPECT_EQ(index_handle(j)->header_lock_held, 0);
+  EXPECT_EQ(tested(i), 0);
+  EXPECT_EQ(tested(j), 0);
 }
 
 TEST_F(IndexLockTest, TakenForUpdateAndReturned) {

@@ -134,6 +134,7 @@ TEST_F(IndexInteropTest, Libxbase64ReadsOurIndexes) {
   ASSERT_GE(table_open(path("t")), 0);
   for (const char* f : {"NAME", "AMOUNT"}) ASSERT_GE(index_open(path(f)), 0);
   maintain(1000, 500, 0);
+  for (int i : index_list(table_current_number())) EXPECT_EQ(tested(i), 0);
   table_close();
   for (const char* f : {"NAME", "AMOUNT"}) {
     SCOPED_TRACE(f);
