@@ -35,6 +35,7 @@ void RecordingReporter::clear() {
   closes = 0;
   record_numbers.clear();
   progress.clear();
+  work_messages.clear();
   escapes.clear();
   retried_ = 0;
 }

@@ -23,6 +23,7 @@ class RecordingReporter final : public Reporter {
   int closes = 0;                   // calls without a file
   std::vector<int32_t> record_numbers;
   std::vector<std::pair<uint32_t, uint32_t>> progress;
+  std::vector<std::string> work_messages;
 
   // How many network waits are answered WAIT_RETRY before the user gives up
   // (each wait also lets the clock run a second, as the real notice does).
@@ -37,6 +38,7 @@ class RecordingReporter final : public Reporter {
   int check_escape() override;
   void show_progress(uint32_t n, uint32_t total) override { progress.emplace_back(n, total); }
   void show_record_number(int32_t recno) override { record_numbers.push_back(recno); }
+  void work_message(const std::string& text) override { work_messages.push_back(text); }
 
   // The last error message, or "" when none.
   std::string last_error() const { return errors.empty() ? std::string() : errors.back(); }

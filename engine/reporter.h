@@ -33,6 +33,9 @@ class Reporter {
   virtual void show_progress(uint32_t n, uint32_t total) = 0;
   // The record number in the status line while records are being searched.
   virtual void show_record_number(int32_t recno) = 0;
+  // A line for the work window while a long operation runs ("Sorting index
+  // ..."); nothing is shown where there is no work window.
+  virtual void work_message(const std::string& text) { (void)text; }
 };
 
 // What the engine does before the shell installs its dialogs: messages go

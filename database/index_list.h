@@ -1,0 +1,12 @@
+// The Index List as the workspace opens it: each index of the list opened
+// beside the table, entry 0 ordering the records.
+#pragma once
+
+namespace database {
+
+// Opens db_dir + each name of the Index List, selects entry 0 as the
+// ordering index, and rebuilds the list from the indexes the table really
+// has open. True when an entry could not be opened.
+bool open_index_list();
+
+}  // namespace database

@@ -1,0 +1,71 @@
+// A clean form and workspace for each test: a scratch directory, the
+// screen on a headless display, form memory of a chosen capacity, and keys
+// that answer every question and remember what the screen showed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/recording_reporter.h"
+#include "engine/table.h"
+#include "forms/form.h"
+#include "forms/workspace.h"
+#include "platform/keys.h"
+#include "platform/video.h"
+#include "tests/support/screen_fixture.h"
+
+namespace forms_test {
+
+// Answers each key read from a script (then with default_key), and keeps
+// the screen text at every read, so that a test sees each message.
+class AnsweringKeys final : public platform::KeySource {
+ public:
+  bool key_waiting() override { return false; }
+  uint16_t read_key() override;
+  void answer(std::initializer_list<uint16_t> keys) { script.insert(script.end(), keys); }
+  // True when some screen at a key read held text.
+  bool shown(const std::string& text) const;
+  // How many screens at key reads held text.
+  int times_shown(const std::string& text) const;
+
+  std::deque<uint16_t> script;
+  uint16_t default_key = ' ';
+  std::vector<std::string> screens;  // CP437 rows joined by "\n"
+};
+
+std::vector<uint8_t> file_bytes(const std::string& path);
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+bool file_exists(const std::string& path);
+
+engine::FieldDescriptor field(const char* name, char type, int length, int decimals = 0);
+
+class FormsTest : public testing_support::ScreenTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  // Form memory of lines by columns, a form of the given text lines (each
+  // padded with blanks to columns) as a master form.
+  void use_capacity(int lines, int columns);
+  void set_form(const std::vector<std::string>& lines, int columns);
+  // The form's characters of one line.
+  static std::string form_line(int line);
+  // Loads, prepares and finds the fields of a form.
+  int prepare_and_find();
+
+  AnsweringKeys answers;
+  engine::RecordingReporter rec;
+  std::string dir;
+
+ private:
+  platform::KeySource* previous_keys_ = nullptr;
+  engine::Reporter* previous_reporter_ = nullptr;
+};
+
+}  // namespace forms_test
