@@ -516,10 +516,15 @@ int form_save(const std::string& path, bool overwrite) {
   const bool exists = file_exists(full);
   if (exists && !overwrite && !ui::confirm_overwrite(full.c_str())) return -1;
   close_frm_handle();
+  // While the old file is replaced nobody else may hold it: a user who kept
+  // it open would go on counting auto numbers in a file that no longer has
+  // a name. Holding it denying write access keeps others out until the new
+  // form has taken its name (the engine shows the wait and any refusal).
+  platform::FileHandle old_file;
   if (exists) {
-    const int h = engine::side_open_shared(path, ext);
+    const int h = engine::side_open_update(path, ext);
     if (h < 0) return 1;
-    engine::share_close(h);
+    old_file = platform::FileHandle(platform::files(), h);
   }
   // The form is written beside the old one and takes its name only when
   // it is complete, so that a full disk never costs the form on file.
@@ -546,6 +551,7 @@ int form_save(const std::string& path, bool overwrite) {
     ok = file.close().ok() && ok;
     ok = ok && platform::files().rename(temp, full).ok();
   }
+  old_file.close();
   ui::ui_pop();
   if (!ok) {
     platform::files().remove(temp);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/lock.h"
 #include "forms/form.h"
 #include "forms/form_file.h"
 #include "forms/workspace.h"
@@ -199,6 +200,30 @@ TEST_F(FormFileTest, OverwritingAsksFirst) {
   answers.answer({'Y'});
   EXPECT_EQ(form_save(path("o"), false), 0);
   EXPECT_NE(file_bytes(path("o.frm")), first);
+}
+
+TEST_F(FormFileTest, AFormAnotherUserHoldsIsNotReplaced) {
+  set_form({"one"}, 8);
+  ASSERT_EQ(form_save(path("held"), true), 0);
+  const Bytes first = file_bytes(path("held.frm"));
+  // Another user has the form open, as every user of its database does for
+  // the auto number; replacing the file would leave them counting in a file
+  // without a name.
+  const int other = engine::side_open_shared(path("held"), "frm");
+  ASSERT_GE(other, 0);
+  set_form({"two"}, 8);
+  rec.retries_before_giving_up = 1;
+  EXPECT_EQ(form_save(path("held"), true), 1);
+  ASSERT_EQ(rec.waits.size(), 2u);  // waited, and tried once more
+  EXPECT_EQ(rec.waits[0].text, "This file is in use by someone else on the network");
+  EXPECT_NE(rec.last_error().find("Unable to access file"), std::string::npos);
+  EXPECT_EQ(file_bytes(path("held.frm")), first);
+  engine::share_close(other);
+
+  rec.clear();
+  EXPECT_EQ(form_save(path("held"), true), 0);
+  EXPECT_NE(file_bytes(path("held.frm")), first);
+  EXPECT_TRUE(rec.waits.empty());
 }
 
 TEST_F(FormFileTest, AutoNumberDigitsInTheFileAndWhereTheyDoNotFit) {
