@@ -33,7 +33,11 @@ bool given(const char* s) { return s && *s; }
 
 int text_len(const char* s) { return given(s) ? static_cast<int>(std::char_traits<char>::length(s)) : 0; }
 
-// One opening of the list; returns the result, or PICK_REOPEN.
+// show_list's answer when the hook asked to open the list again; apart
+// from every index and result.
+constexpr int REOPEN = -1000;
+
+// One opening of the list; returns the result, or REOPEN.
 int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
               const char* header1, const char* header2, const char* title) {
   const int n = static_cast<int>(items.size());
@@ -131,7 +135,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
       const int h = key_hook(k, state);
       for (int i = 0; i < n; ++i)
         if (order[static_cast<size_t>(i)] == state.highlighted) hl = i;
-      if (h == PICK_REOPEN) { answer = PICK_REOPEN; break; }
+      if (h == PICK_REOPEN) { answer = REOPEN; break; }
       if (h == PICK_BEEP_REDRAW) { beep_error(); continue; }
       if (h == PICK_REDRAW) continue;
       if (h == PICK_CLOSE_15) { answer = PICK_HOOK_CLOSED; break; }
@@ -168,7 +172,7 @@ int pick_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
   for (;;) {
     if (items.empty()) return -1;
     const int r = show_list(sort, key_hook, result, items, header1, header2, title);
-    if (r != PICK_REOPEN) return r;
+    if (r != REOPEN) return r;
   }
 }
 
