@@ -1,6 +1,8 @@
 // The workspace commands of the menus.
 #include "database/commands.h"
 
+#include "database/db_new.h"
+#include "database/view_fields.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
@@ -33,7 +35,8 @@ void form_view_command() {
 }
 
 std::vector<std::pair<int, std::function<void()>>> database_commands() {
-  return {{202, database_close_command}, {303, form_view_command}};
+  return {{202, database_close_command}, {303, form_view_command},
+          {204, database_new_command}, {507, view_fields_command}};
 }
 
 }  // namespace database
