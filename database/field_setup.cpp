@@ -36,7 +36,7 @@ constexpr const char* TYPE_CHARS = "CcNnMmLlDd";
 constexpr const char* DIGITS = "0123456789";
 constexpr const char* NAME_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 // The help page of these lists.
-constexpr int FIELD_SETUP_HELP = 233;
+constexpr int FIELD_SETUP_HELP = 233;  // and the form editing page after it
 
 // Whether a field editor holds changes nobody saved.
 bool editor_modified = false;
@@ -518,7 +518,7 @@ int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::s
   editor_modified = false;
 
   ui::ui_push(1);
-  ui::help_set({FIELD_SETUP_HELP});
+  ui::help_set({FIELD_SETUP_HELP, FIELD_SETUP_HELP + 1});
   std::string help = HELP_TEXT;
   if (allow_form_edit) help += FORM_EDIT_HELP_TEXT;
   const int help_lines = static_cast<int>(std::count(help.begin(), help.end(), '\n')) + 1;

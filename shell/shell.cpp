@@ -22,6 +22,7 @@
 #include "shell/menu.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/manual.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
@@ -154,6 +155,8 @@ int quorl_main(int argc, char** argv) {
   ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
   config::config_defaults();
   config::read_switches(argc, argv);
+  // The manual's index, so that F1 finds the pages of every screen.
+  ui::manual_load_index();
 
   fill_menu_bar();
   ui::input_init();

@@ -66,8 +66,15 @@ TEST_F(DbNewE2E, TheAutomaticSetupMakesADatabaseOfThreeFields) {
   ASSERT_TRUE(session->wait_for("Filename: contacts"));
   session->keys({"Enter"});
 
-  // The field list: the first field becomes NAME, 30 wide.
+  // The field list, with its help pages on F1; the first field becomes
+  // NAME, 30 wide.
   ASSERT_TRUE(session->wait_for("3 F3         C    20.0"));
+  session->keys({"F1"});
+  ASSERT_TRUE(session->wait_for("FIELD SETUP"));
+  session->keys({"PageDown"});
+  ASSERT_TRUE(session->wait_for("FIELDS AND THEIR PLACE ON THE FORM"));
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_gone("FIELDS AND THEIR PLACE"));
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Field: 1 of 3"));
   session->type("name");
