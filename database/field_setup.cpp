@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "forms/field_names.h"
 #include "forms/workspace.h"
@@ -252,14 +253,15 @@ int modify_field(Editor& ed, int& index, engine::FieldDescriptor* added) {
   }
 }
 
-int first_duplicate(const Editor& ed, int* earlier) {
-  for (int j = 1; j < ed.count(); ++j)
-    for (int i = 0; i < j; ++i)
-      if (forms::same_field_name(descriptor_name(ed.fields[static_cast<size_t>(i)]),
-                                 descriptor_name(ed.fields[static_cast<size_t>(j)]))) {
-        *earlier = i;
-        return j;
-      }
+// The first field whose name an earlier field has (letters compared
+// without regard to case), or -1.
+int first_duplicate(const Editor& ed) {
+  std::unordered_set<std::string> seen;
+  for (int i = 0; i < ed.count(); ++i) {
+    std::string name = descriptor_name(ed.fields[static_cast<size_t>(i)]);
+    for (char& c : name) c = upper(c);
+    if (!seen.insert(std::move(name)).second) return i;
+  }
   return -1;
 }
 
@@ -424,8 +426,7 @@ int view_form_key() {
 
 int list_key(Editor& ed, uint16_t k, ui::PickListState& st, bool* saved) {
   if (k == KB_F10) {
-    int earlier = 0;
-    const int j = first_duplicate(ed, &earlier);
+    const int j = first_duplicate(ed);
     if (j >= 0) {
       ui::ui_push(1);
       ui::error_box2(descriptor_name(ed.fields[static_cast<size_t>(j)]).c_str(),

@@ -1,5 +1,5 @@
-// The Field Setup list through which a new table gets its fields, with the
-// type rules every field editor applies and the form editing keys that move fields and their areas on the form.
+// The Field Setup list through which a new table gets its fields, the type
+// rules of every field editor, and the keys that edit fields with their form areas.
 #pragma once
 
 #include <string>
