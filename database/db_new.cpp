@@ -9,7 +9,7 @@
 
 #include "database/companion.h"
 #include "database/field_setup.h"
-#include "database/load_form.h"
+#include "database/commands.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
@@ -120,7 +120,7 @@ bool ask_new_name() {
   for (;;) {
     std::string dir = w.db_dir;
     std::string name;
-    if (ui::file_select("Enter New Database Name", dir, name, "dbf", peek_description) != 0) return false;
+    if (ui::file_select("Enter New Database Name", dir, name, "dbf", describe_database_file) != 0) return false;
     w.db_dir = dir;
     if (ui::path_file_part(name).empty()) continue;
     if (ui::file_exists_ext(name, "frm")) {
@@ -247,7 +247,7 @@ void database_new_command() {
       automatic_setup();
       return;
     }
-    if (load_form_command(0, "Select Form for New Database") != 0) return;
+    if (load_form_command(false, "Select Form for New Database") != 0) return;
   }
   std::vector<engine::FieldDescriptor> fields = w.table_fields;
   std::vector<std::string> names = w.form_field_names;

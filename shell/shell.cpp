@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "config/ui_reporter.h"
 #include "database/commands.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
@@ -155,8 +156,12 @@ int quorl_main(int argc, char** argv) {
   ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
   config::config_defaults();
   config::read_switches(argc, argv);
-  // The manual's index, so that F1 finds the pages of every screen.
   ui::manual_load_index();
+  if (!services.manual)
+    services.manual = [](int count, int first) {
+      ui::manual_set_topics(count, first);
+      ui::show_manual(0);
+    };
 
   fill_menu_bar();
   ui::input_init();
@@ -167,6 +172,9 @@ int quorl_main(int argc, char** argv) {
   platform::shutdown_register([] { engine::table_close_all(); });
   // Registered after the tables, so the side files close first.
   install_workspace();
+
+  // The engine's messages and Ctrl+X go through the program's own dialogs.
+  config::install_interface();
 
   ui::screen_init();
   ui::full_screen_window_open();
