@@ -51,6 +51,8 @@ struct FormImage {
   int lines = 0, columns = 0;
   char kind = 0;
   std::string description;
+  std::string print;  // the 20 bytes of the print settings
+  std::string tags;   // the records between the size and the body, in order
   std::vector<std::string> chars, attrs;
   bool ended = false;  // "*" after the body, and nothing after it
 };
@@ -70,11 +72,13 @@ FormImage decode_form(const std::vector<uint8_t>& b) {
   f.kind = static_cast<char>(b[i++]);
   while (i < b.size() && b[i] != 'B') {
     const uint8_t tag = b[i++];
+    f.tags += static_cast<char>(tag);
     if (tag == 'I') {
       const int n = b[i++];
       f.description.assign(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + n);
       i += static_cast<size_t>(n);
     } else if (tag == 'F') {
+      f.print.assign(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i) + 20);
       i += 20;
     } else {
       return f;
@@ -208,7 +212,10 @@ TEST_F(DbNewCommandTest, TheAutomaticSetupMakesTheFormTheTableAndTheirFiles) {
   EXPECT_EQ(f.lines, 7);
   EXPECT_EQ(f.columns, 80);
   EXPECT_EQ(f.kind, 'M');
+  EXPECT_EQ(f.tags, "IF");
   EXPECT_EQ(f.description, "People form");
+  // Print settings of a new form: 6 lines per inch, one copy, 66 lines.
+  EXPECT_EQ(f.print, "...6......\x01\x42"s + std::string(8, '\0'));
   EXPECT_EQ(f.chars[0], "\xda" + std::string(78, '\xc4') + "\xbf");
   auto line = [](const std::string& label, int area) {
     std::string s = "\xb3" + label + std::string(10 - label.size(), '~') + ":~" + std::string(static_cast<size_t>(area), ' ');
