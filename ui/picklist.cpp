@@ -2,9 +2,12 @@
 #include "ui/picklist.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <span>
 
 #include "platform/keycodes.h"
+#include "platform/memory.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -43,7 +46,15 @@ constexpr int REOPEN = -1000;
 int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
               const char* header1, const char* header2, const char* title, int& highlighted) {
   const int n = static_cast<int>(items.size());
-  std::vector<int> order(static_cast<size_t>(n));
+  // The order of the list is the one buffer the list needs; without it the
+  // list cannot be shown.
+  std::unique_ptr<int, void (*)(void*)> order_memory(
+      static_cast<int*>(mem_alloc(static_cast<size_t>(n) * sizeof(int))), mem_free);
+  if (!order_memory) {
+    msg_out_of_memory();
+    return -1;
+  }
+  const std::span<int> order(order_memory.get(), static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
   if (sort)
     std::stable_sort(order.begin(), order.end(),

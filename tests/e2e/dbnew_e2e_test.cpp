@@ -3,45 +3,25 @@
 // program; then the files it wrote are read back.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "tests/e2e/tmux_harness.h"
-
-using e2e::TmuxSession;
+#include "tests/e2e/e2e_fixture.h"
 
 namespace {
 
-class DbNewE2E : public ::testing::Test {
+class DbNewE2E : public e2e::Journey {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quorl-dbnew-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    if (HasFailure() && session) std::cerr << "The terminal:\n" << session->screen_text();
-    session.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   std::string read_file(const std::string& name) {
     std::ifstream in(dir + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-
-  std::string dir;
-  std::unique_ptr<TmuxSession> session;
 };
 
 TEST_F(DbNewE2E, TheAutomaticSetupMakesADatabaseOfThreeFields) {
-  session = std::make_unique<TmuxSession>(80, 25, dir);
-  ASSERT_TRUE(session->started()) << "tmux did not start";
+  start(80, 25);
   session->type(QUORL_BINARY);
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/keycodes.h"
+#include "platform/memory.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
 #include "ui/colours.h"
@@ -80,16 +81,18 @@ TEST_F(LineEditTest, TypingRules) {
       {"ABCD", {KB_RIGHT, KB_CTRL_ENTER, KB_ENTER}, 10, "A", "Ctrl+Enter deletes to the end"},
       {"ABCD", {KB_END, KB_CTRL_BACKSPACE, 'z', KB_ENTER}, 10, "z", "Ctrl+Backspace deletes all"},
       {"AB", {KB_RIGHT, KB_RIGHT, KB_RIGHT, 'c', KB_ENTER}, 10, "ABc", "Right stops at the end of the text"},
-      {"", {0xB3, 0xEE, 0xEF, 0x80, KB_ENTER}, 10, "\xB3\xEE", "line graphics and Greek are typing; 0xEF ends"},
+      {"", {0xB3, 0xEE, KB_ENTER}, 10, "\xB3\xEE", "line graphics and Greek are typing"},
   };
   for (const Case& c : cases) {
     const Result r = edit(c.start, c.keys, c.max_len);
-    if (std::strcmp(c.why, "line graphics and Greek are typing; 0xEF ends") == 0) {
-      EXPECT_EQ(r.key, 0xEF) << c.why;
-      continue;
-    }
     EXPECT_EQ(r.key, KB_ENTER) << c.why;
     EXPECT_EQ(r.text, c.text) << c.why;
+  }
+  // Codes outside the printable ranges end editing with the key.
+  for (uint16_t k : {uint16_t{0x80}, uint16_t{0xAF}, uint16_t{0xEF}, uint16_t{0xFF}, uint16_t{KB_F2}}) {
+    const Result r = edit("ab", {KB_END, 'c', k}, 10);
+    EXPECT_EQ(r.key, k);
+    EXPECT_EQ(r.text, "abc");
   }
 }
 
@@ -295,4 +298,26 @@ TEST_F(PromptTest, PromptLineAcceptsTrimsAndEscapes) {
   EXPECT_EQ(prompt_line(20, value, "Name", "Rename"), -10);
   EXPECT_STREQ(value, "olds");
   EXPECT_FALSE(work_window_shown());
+}
+
+TEST_F(PromptTest, WithoutMemoryTheEditorAndThePromptSaySoAndLeaveNothingOpen) {
+  open_window(30);
+  char text[11] = "ABC";
+  int pos = 0;
+  keys.type({' '});  // the key that ends the message
+  platform::mem_fail_from(1);
+  EXPECT_EQ(edit_line(10, pos, nullptr, text), -6);
+  platform::mem_fail_from(0);
+  EXPECT_STREQ(text, "ABC");
+  window_hide(&win);
+  window_free(&win);
+
+  keys.type({' '});
+  platform::mem_fail_from(2);  // the first backup is had, the second not
+  EXPECT_EQ(dialog_open(5, 50, fields, "Names"), -6);
+  platform::mem_fail_from(0);
+  EXPECT_FALSE(work_window_shown());
+  EXPECT_EQ(fields[0].backup, nullptr);
+  EXPECT_EQ(ui_depth(), 0);
+  EXPECT_EQ(keys.left(), 0u);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keycodes.h"
+#include "platform/memory.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
 #include "ui/colours.h"
@@ -134,5 +135,10 @@ TEST_F(PickListTest, TheKeyHookSeesOtherKeysAndCanReopenOrClose) {
   EXPECT_EQ(run(items, {'Q'}, nullptr, nullptr, false, hook), -1);
   std::vector<std::string> none;
   EXPECT_EQ(pick_list(false, nullptr, &result, none, nullptr, nullptr, "Empty"), -1);
+  keys.type({' '});  // for the message
+  platform::mem_fail_from(1);
+  EXPECT_EQ(pick_list(false, nullptr, &result, items, nullptr, nullptr, "No memory"), -1);
+  platform::mem_fail_from(0);
+  EXPECT_EQ(keys.left(), 0u);
   EXPECT_EQ(ui_depth(), 0);
 }
