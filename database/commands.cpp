@@ -5,6 +5,8 @@
 
 #include "config/config_record.h"
 #include "database/companion.h"
+#include "database/db_new.h"
+#include "database/view_fields.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
@@ -141,7 +143,8 @@ void form_describe_command() {
 
 std::vector<std::pair<int, std::function<void()>>> database_commands() {
   return {{201, database_open_command}, {202, database_close_command}, {209, database_describe_command},
-          {301, form_open_command},     {303, form_view_command},      {308, form_describe_command}};
+          {301, form_open_command},     {303, form_view_command},      {308, form_describe_command},
+          {204, database_new_command},  {507, view_fields_command}};
 }
 
 }  // namespace database

@@ -40,9 +40,11 @@ int text_len(const char* s) { return given(s) ? static_cast<int>(std::char_trait
 // from every index and result.
 constexpr int REOPEN = -1000;
 
-// One opening of the list; returns the result, or REOPEN.
+// One opening of the list, highlighting item `highlighted` first and
+// leaving there the item highlighted at the end; returns the result, or
+// REOPEN.
 int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
-              const char* header1, const char* header2, const char* title) {
+              const char* header1, const char* header2, const char* title, int& highlighted) {
   const int n = static_cast<int>(items.size());
   // The order of the list is the one buffer the list needs; without it the
   // list cannot be shown.
@@ -92,7 +94,9 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
   if (head) line(row++, std::string(static_cast<size_t>(inside), '\xCD'), border);
   const int first_row = row;
 
-  int hl = 0;   // position in order
+  int hl = 0;   // position in order; the first row unless an item is given
+  for (int i = 0; i < n && highlighted >= 0; ++i)
+    if (order[static_cast<size_t>(i)] == highlighted) hl = i;
   int view = 0;  // first visible position
   auto draw = [&] {
     if (hl < view) view = hl;
@@ -104,6 +108,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
   };
 
   int answer = PICK_ESCAPE;
+  int reopen_at = -1;
   for (bool open = true; open;) {
     draw();
     const uint16_t k = get_key_upper();
@@ -146,7 +151,13 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
       const int h = key_hook(k, state);
       for (int i = 0; i < n; ++i)
         if (order[static_cast<size_t>(i)] == state.highlighted) hl = i;
-      if (h == PICK_REOPEN) { answer = REOPEN; break; }
+      if (h == PICK_REOPEN) {
+        // The list may have grown or shrunk: the hook's item, not a row of
+        // the old order.
+        reopen_at = state.highlighted;
+        answer = REOPEN;
+        break;
+      }
       if (h == PICK_BEEP_REDRAW) { beep_error(); continue; }
       if (h == PICK_REDRAW) continue;
       if (h == PICK_CLOSE_15) { answer = PICK_HOOK_CLOSED; break; }
@@ -170,6 +181,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
     }
     beep_error();
   }
+  highlighted = reopen_at >= 0 ? reopen_at : order[static_cast<size_t>(hl)];
   window_hide(&win);
   window_free(&win);
   ui_pop();
@@ -179,10 +191,14 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
 }  // namespace
 
 int pick_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
-              const char* header1, const char* header2, const char* title) {
+              const char* header1, const char* header2, const char* title, int* highlight) {
+  int highlighted = highlight ? *highlight : -1;
   for (;;) {
     if (items.empty()) return -1;
-    const int r = show_list(sort, key_hook, result, items, header1, header2, title);
+    // A hook that changed the list keeps its place in it.
+    if (highlighted >= 0) highlighted = std::min(highlighted, static_cast<int>(items.size()) - 1);
+    const int r = show_list(sort, key_hook, result, items, header1, header2, title, highlighted);
+    if (highlight) *highlight = highlighted;
     if (r != REOPEN) return r;
   }
 }

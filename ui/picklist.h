@@ -34,9 +34,12 @@ using PickKeyHook = std::function<int(uint16_t key, PickListState& state)>;
 // Shows items (sorted with A-Z as a-z when sort is set) under the headers
 // and the title; returns the index in items of the chosen text (copied to
 // result), -10 on Esc, -1 with no items or without memory (message shown),
-// or -15 / -1 when the hook closed the list.
+// or -15 / -1 when the hook closed the list. highlight, when given, is the
+// index of the item highlighted first and receives the one highlighted
+// when the list closed. A list the hook reopens keeps the item the hook
+// left highlighted.
 int pick_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
-              const char* header1, const char* header2, const char* title);
+              const char* header1, const char* header2, const char* title, int* highlight = nullptr);
 
 // The order of the sorted list: bytes as unsigned values, A-Z as a-z.
 bool pick_less(const std::string& a, const std::string& b);

@@ -77,9 +77,10 @@ TEST_F(MainLoopTest, WhereTheMenuReopensAfterACommand) {
   EXPECT_EQ(V::text(snaps.before(3), 7, 5, 8), "Form    ");
   EXPECT_EQ(V::attr(snaps.before(3), 7, 5), 0x7F);
   EXPECT_EQ(V::text(snaps.before(3), 23, 2, 8), "Describe");
-  run({'D', 'N', KB_ESC, 'Y'});
-  EXPECT_TRUE(bar_highlights(snaps.before(2), 14));
-  EXPECT_EQ(V::text(snaps.before(2), 3, 12, 10), std::string(10, ' '));  // no pull-down
+  // (Esc answers no to an existing form and leaves the automatic setup.)
+  run({'D', 'N', KB_ESC, KB_ESC, KB_ESC, 'Y'});
+  EXPECT_TRUE(bar_highlights(snaps.before(4), 14));
+  EXPECT_EQ(V::text(snaps.before(4), 3, 12, 10), std::string(10, ' '));  // no pull-down
 }
 
 TEST_F(MainLoopTest, QuitPrgmItemsAskToExit) {

@@ -1,0 +1,23 @@
+// View-Fields, the read-only list of the open table's field definitions
+// with their calculations, and the "Database Field Names" list of a table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+
+namespace database {
+
+// The line of a field with its calculation, cut to 30 characters and " ..."
+// when longer than 34.
+std::string field_line_with_calc(int number, const engine::FieldDescriptor& d, const std::string& calc);
+
+// View-Fields: the open table's fields and calculations.
+void view_fields_command();
+
+// The fields of a table to choose from: the index of the chosen field (its
+// name in *name), or -10 after Escape.
+int field_names_list(const std::vector<engine::FieldDescriptor>& fields, std::string* name);
+
+}  // namespace database
