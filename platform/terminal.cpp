@@ -44,9 +44,11 @@ bool takes_xterm_modes() {
   return t.rfind("xterm", 0) == 0 || t.rfind("tmux", 0) == 0 || t.rfind("screen", 0) == 0;
 }
 
-// ncursesw needs a UTF-8 character type to draw the glyphs.
+// ncursesw needs a UTF-8 character type to draw the glyphs. Only the
+// character type changes: numbers are written to files and must keep the
+// "C" form whatever the user's locale.
 void use_utf8_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");

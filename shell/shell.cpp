@@ -8,6 +8,8 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "engine/lock.h"
+#include "engine/table.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -138,6 +140,11 @@ int quorl_main(int argc, char** argv) {
 
   fill_menu_bar();
   ui::input_init();
+  engine::engine_init();
+  engine::lock_set_enabled(1);
+  // Every table is closed before the screen and the terminal are given
+  // back, at a confirmed exit and on a hang-up alike.
+  platform::shutdown_register([] { engine::table_close_all(); });
 
   ui::screen_init();
   ui::full_screen_window_open();

@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "config/config_record.h"
+#include "engine/table.h"
 #include "platform/critical.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
@@ -128,4 +131,31 @@ TEST_F(StartupTest, TheCriticalErrorBoxIsInstalledWhileTheProgramRuns) {
   platform::set_keys(&keys);
   EXPECT_EQ(k.answer, CriticalAction::retry);
   EXPECT_EQ(SnapshotKeys::text(snaps.before(0), 9, 17, 16), " General failure");
+}
+
+TEST_F(StartupTest, TablesStillOpenAtTheExitAreClosed) {
+  struct OpensATable : platform::KeySource {
+    SnapshotKeys* inner;
+    std::string path;
+    int table = -1;
+    bool key_waiting() override { return false; }
+    uint16_t read_key() override {
+      if (table < 0) {
+        engine::FieldDescriptor f;
+        std::strcpy(f.name, "NAME");
+        f.length = 10;
+        engine::table_create(path, &f, 1);
+        table = engine::table_open(path);
+      }
+      return inner->read_key();
+    }
+  } k;
+  snaps = SnapshotKeys({KB_ESC, 'Y'});
+  k.inner = &snaps;
+  k.path = dir.file("cust.dbf");
+  platform::set_keys(&k);
+  EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}), 0);
+  platform::set_keys(&keys);
+  EXPECT_GE(k.table, 0);
+  EXPECT_TRUE(engine::table_list().empty());
 }
