@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/lock.h"
+#include "forms/side_file.h"
 #include "forms/workspace.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
@@ -85,28 +86,8 @@ std::vector<uint8_t> companion_image(const char* description, int field_count,
 int write_companion(int field_count, const std::vector<std::string>& index_list,
                     const std::vector<std::string>& calcs, const std::vector<engine::FieldDescriptor>& fields,
                     const std::string& base) {
-  close_dbr();
-  const bool existed = exists(base + ".dbr");
-  const int h = engine::side_create_update(base, "dbr");
-  if (h < 0) {
-    if (existed) workspace.dbr_handle = engine::side_open_shared(base, "dbr");
-    return -8;
-  }
   const std::vector<uint8_t> image = companion_image(workspace.db_description, field_count, index_list, calcs, fields);
-  size_t put = 0;
-  platform::Status s = platform::files().write(h, 0, image.data(), image.size(), &put);
-  if (s.ok()) s = platform::files().resize(h, image.size());
-  engine::share_close(h);
-  if (!s.ok()) {
-    if (s.is(platform::Err::no_space)) {
-      ui::error_box("Insufficient disk space for .dbr file");
-      return -1;
-    }
-    ui::error_box("Error writing to .dbr file");
-    return -8;
-  }
-  workspace.dbr_handle = engine::side_open_shared(base, "dbr");
-  return workspace.dbr_handle >= 0 ? 0 : -8;
+  return forms::side_file_write(base, "dbr", true, image, &workspace.dbr_handle);
 }
 
 int read_companion(int field_count, int16_t* index_count, std::vector<std::string>* index_list,

@@ -10,6 +10,7 @@
 #include "forms/form_file.h"
 #include "forms/form_memory.h"
 #include "forms/messages.h"
+#include "forms/side_file.h"
 #include "forms/workspace.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -82,13 +83,6 @@ void fdb_close() {
 }
 
 int fdb_write(const std::string& base, const std::vector<std::string>& names) {
-  fdb_close();
-  const bool existed = fdb_exists(base);
-  const int h = engine::side_create_shared(base, "fdb");
-  if (h < 0) {
-    if (existed) workspace.fdb_handle = engine::side_open_shared(base, "fdb");
-    return -8;
-  }
   std::vector<uint8_t> image(FDB_HEADER_SIZE, 0);
   std::memcpy(image.data(), FDB_SIGNATURE, 4);
   image[4] = FDB_VERSION & 0xFF;
@@ -100,20 +94,7 @@ int fdb_write(const std::string& base, const std::vector<std::string>& names) {
   const size_t count = names.size();
   image[14] = static_cast<uint8_t>(count & 0xFF);
   image[15] = static_cast<uint8_t>(count >> 8);
-  size_t put = 0;
-  platform::Status s = platform::files().write(h, 0, image.data(), image.size(), &put);
-  if (s.ok()) s = platform::files().resize(h, image.size());
-  engine::share_close(h);
-  if (!s.ok()) {
-    if (s.is(platform::Err::no_space)) {
-      ui::error_box("Insufficient disk space for .fdb file");
-      return -1;
-    }
-    ui::error_box("Error writing to .fdb file");
-    return -8;
-  }
-  workspace.fdb_handle = engine::side_open_shared(base, "fdb");
-  return workspace.fdb_handle >= 0 ? 0 : -8;
+  return side_file_write(base, "fdb", false, image, &workspace.fdb_handle);
 }
 
 int fdb_read(const std::string& base, std::vector<std::string>& names) {

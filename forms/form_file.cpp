@@ -526,13 +526,17 @@ int form_save(const std::string& path, bool overwrite) {
     if (h < 0) return 1;
     engine::share_close(h);
   }
-  platform::FileHandle file;
-  if (!platform::FileHandle::open(platform::files(), full, Access::read_write, Share::exclusive,
-                                  Create::create_or_truncate, &file)
-           .ok()) {
+  // The form is written beside the old one and takes its name only when
+  // it is complete, so that a full disk never costs the form on file.
+  const size_t slash = full.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string(".") : full.substr(0, slash);
+  std::string temp;
+  int h = -1;
+  if (!platform::create_temp(platform::files(), directory, "frm", 6, &temp, &h).ok()) {
     show_write_error(full);
     return 1;
   }
+  platform::FileHandle file(platform::files(), h);
   ui::ui_push(1);
   bool ok = true;
   int32_t digits = 0;
@@ -543,13 +547,13 @@ int form_save(const std::string& path, bool overwrite) {
     w.progress(form.line_count, form.line_count);
     const std::vector<uint8_t> image = form_file_image(&digits);
     size_t put = 0;
-    ok = platform::files().write(file.get(), 0, image.data(), image.size(), &put).ok() &&
-         platform::files().resize(file.get(), image.size()).ok();
+    ok = platform::files().write(file.get(), 0, image.data(), image.size(), &put).ok();
     ok = file.close().ok() && ok;
+    ok = ok && platform::files().rename(temp, full).ok();
   }
   ui::ui_pop();
   if (!ok) {
-    platform::files().remove(full);
+    platform::files().remove(temp);
     show_write_error(full);
     return 1;
   }

@@ -8,8 +8,11 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "database/commands.h"
+#include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
+#include "forms/workspace.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -56,6 +59,20 @@ bool run_precondition(Precondition p) {
     case Precondition::none: break;
   }
   return true;
+}
+
+// The workspace layer: its start-up, its checks and its commands, where
+// nothing else was installed for them.
+void install_workspace() {
+  database::database_start();
+  if (!services.require_database) services.require_database = [] { return database::require_database() != 0; };
+  if (!services.require_form) services.require_form = [] { return database::require_form() != 0; };
+  if (!services.require_db_form) services.require_db_form = [] { return database::require_db_form() != 0; };
+  if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
+  for (const auto& [code, run] : database::database_commands()) {
+    const Command* c = find_command(code);
+    if (c && !c->run) set_command(code, run);
+  }
 }
 
 }  // namespace
@@ -145,6 +162,7 @@ int quorl_main(int argc, char** argv) {
   // Every table is closed before the screen and the terminal are given
   // back, at a confirmed exit and on a hang-up alike.
   platform::shutdown_register([] { engine::table_close_all(); });
+  install_workspace();
 
   ui::screen_init();
   ui::full_screen_window_open();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "database/commands.h"
 #include "database/companion.h"
 #include "database/workspace_ops.h"
 #include "engine/table.h"
@@ -12,6 +13,7 @@
 #include "forms/form.h"
 #include "forms/form_file.h"
 #include "forms/workspace.h"
+#include "platform/keycodes.h"
 #include "tests/forms/forms_fixture.h"
 
 using namespace database;
@@ -156,6 +158,39 @@ TEST_F(OpenDatabaseTest, ATableThatDoesNotOpenEndsTheCommand) {
   EXPECT_EQ(open_database(path("absent")), -1);
   EXPECT_EQ(workspace.db_handle, -1);
   EXPECT_FALSE(rec.errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpenDatabaseTest, FormViewShowsTheFormWithoutDataAndCloseClosesAll) {
+  answers.answer({' ', 'Y'});
+  ASSERT_EQ(open_database(path("shop")), 0);
+  ASSERT_EQ(engine::table_go(1), 0);
+  forms::fields_to_form();
+  answers.screens.clear();
+  answers.answer({platform::KB_ESC});
+  database::form_view_command();
+  ASSERT_EQ(answers.screens.size(), 1u);
+  const std::string& s = answers.screens[0];
+  EXPECT_EQ(s.substr(0, 9), "Form View");
+  EXPECT_EQ(s.substr(2 * 81, 20), "\xb3NAME      :        ");
+  EXPECT_NE(s.find(" Use cursor keys to view other parts of form.  Esc to exit."), std::string::npos);
+  // The record comes back into its cells.
+  EXPECT_EQ(form_line(1).substr(13, 4), "Lamp");
+
+  answers.answer({'N'});
+  database::database_close_command();
+  EXPECT_GE(workspace.db_handle, 0);
+  answers.answer({'Y'});
+  database::database_close_command();
+  EXPECT_TRUE(answers.shown("Close all files (Y/N)?"));
+  EXPECT_EQ(workspace.db_handle, -1);
+  EXPECT_EQ(workspace.form_loaded, 0);
+  answers.screens.clear();
+  database::form_view_command();
+  EXPECT_TRUE(answers.shown("A form is required before this command can be executed."));
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Writing a side file whole.
+#include "forms/side_file.h"
+
+#include "engine/lock.h"
+#include "platform/files.h"
+#include "ui/dialogs.h"
+
+namespace forms {
+
+int side_file_write(const std::string& base, const char* ext, bool deny_write, const std::vector<uint8_t>& image,
+                    int* handle) {
+  if (*handle >= 0) engine::share_close(*handle);
+  *handle = -1;
+  std::string found;
+  const bool existed = platform::files().find_existing(base + "." + ext, &found).ok();
+  const int h = deny_write ? engine::side_create_update(base, ext) : engine::side_create_shared(base, ext);
+  if (h < 0) {
+    // The engine has said why; the old file stays in use.
+    if (existed) *handle = engine::side_open_shared(base, ext);
+    return -8;
+  }
+  size_t put = 0;
+  platform::Status s = platform::files().write(h, 0, image.data(), image.size(), &put);
+  if (s.ok()) s = platform::files().resize(h, image.size());
+  engine::share_close(h);
+  if (!s.ok()) {
+    const std::string kind = std::string(".") + ext + " file";
+    if (s.is(platform::Err::no_space)) {
+      ui::error_box(("Insufficient disk space for " + kind).c_str());
+      return -1;
+    }
+    ui::error_box(("Error writing to " + kind).c_str());
+    return -8;
+  }
+  *handle = engine::side_open_shared(base, ext);
+  return *handle >= 0 ? 0 : -8;
+}
+
+}  // namespace forms

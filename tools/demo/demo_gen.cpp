@@ -1,0 +1,177 @@
+// Makes the sample database a new user opens first: people.dbf with its
+// memo file, a designed form with its field names, and the companion file.
+// Usage: quorl_demo_gen DIRECTORY [--force]
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "database/companion.h"
+#include "engine/lock.h"
+#include "engine/memo.h"
+#include "engine/table.h"
+#include "forms/field_names.h"
+#include "forms/form.h"
+#include "forms/form_file.h"
+#include "forms/form_memory.h"
+#include "forms/workspace.h"
+
+namespace {
+
+struct Person {
+  const char* name;
+  const char* city;
+  const char* born;  // CCYYMMDD
+  double salary;
+  bool member;
+  const char* notes;
+};
+
+const Person PEOPLE[] = {
+    {"Agnes Whitfield", "Leeds", "19640312", 41250.00, true, "Runs the Thursday bookkeeping class. Prefers calls after ten."},
+    {"Bruno Castellan", "Marseille", "19790825", 38900.50, false, "Supplier contact for olive oil; invoices quarterly."},
+    {"Chiara Bellini", "Bologna", "19880107", 45100.00, true, "Speaks Italian and German. Joined the committee in 2019."},
+    {"Dmitri Volkov", "Tallinn", "19711130", 52300.75, true, "Keeps the workshop keys. Allergic to nuts."},
+    {"Edith Morrow", "Galway", "19560419", 29800.00, false, "Retired teacher, volunteers at the library fair."},
+    {"Farid Haddad", "Lyon", "19930614", 36750.00, true, "New member; interested in the photography group."},
+    {"Greta Lindqvist", "Uppsala", "19820902", 48600.20, true, "Organises the spring walk every April."},
+    {"Hector Alvarez", "Seville", "19670221", 43900.00, false, "Owes a library book since March."},
+    {"Ingrid Solberg", "Bergen", "19990528", 31200.00, true, "Student rate until June next year."},
+    {"Jonas Petrauskas", "Vilnius", "19750716", 40150.40, false, "Prefers letters to e-mail."},
+    {"Katarina Novak", "Ljubljana", "19860310", 47725.00, true, "Treasurer since 2021; signs the cheques."},
+    {"Liam O'Connell", "Cork", "19910123", 35600.00, true, "Plays fiddle at the summer party."},
+    {"Margit Szabo", "Debrecen", "19620805", 39900.90, false, "Asked to be called before any visit."},
+    {"Nils Andersen", "Aarhus", "19780418", 50200.00, true, "Drives the minibus; licence renewed in May."},
+    {"Olivia Brennan", "Bristol", "19950930", 33400.00, true, "Designs the newsletter."},
+    {"Pavel Horak", "Brno", "19690112", 44800.00, false, "Former chairman. Writes the yearly report."},
+    {"Quentin Marchal", "Nantes", "19840627", 46350.60, true, "Brings coffee for the Saturday market stall."},
+    {"Rosa Ferreira", "Porto", "19730304", 37950.00, true, "Translates the leaflets into Portuguese."},
+    {"Stefan Kowalski", "Gdansk", "19801119", 42700.00, false, "Repairs bicycles for the charity sale."},
+    {"Tove Halvorsen", "Trondheim", "19970208", 30500.00, true, "Joined with her sister; see Halvorsen, Ida."},
+    {"Ida Halvorsen", "Trondheim", "19970208", 30500.00, true, "Twin of Tove. Handles the raffle."},
+    {"Ulrich Brandt", "Freiburg", "19581027", 55400.00, false, "Donated the projector."},
+    {"Vera Ivanova", "Plovdiv", "19890715", 38800.30, true, "Teaches the beginners' chess evening."},
+    {"Walter Grimes", "York", "19630523", 41100.00, false, "Membership lapsed; send reminder in autumn."},
+    {"Xenia Papadaki", "Thessaloniki", "19920401", 36200.00, true, "Bakes for every open day."},
+    {"Yusuf Demir", "Izmir", "19851208", 44300.10, true, "Looks after the website."},
+    {"Zofia Wrobel", "Krakow", "19760919", 42950.00, true, "Choir alto; rehearsals on Mondays."},
+    {"Anton Meier", "Graz", "19700630", 49850.00, false, "Lends his garden for the barbecue."},
+    {"Bianca Rossi", "Turin", "19940211", 34100.00, true, "Photography group leader."},
+    {"Cedric Dubois", "Lille", "19810805", 45500.80, true, "Keeps the minutes of every meeting."},
+    {"Dagny Ek", "Malmo", "19660117", 40700.00, false, "Prefers the large-print newsletter."},
+    {"Emil Novotny", "Ostrava", "19871024", 39300.00, true, "Sound technician for the concerts."},
+    {"Fiona MacLeod", "Inverness", "19590606", 37800.00, true, "Leads the hill walks; first aid trained."},
+    {"Gustav Berg", "Odense", "19980313", 29900.00, true, "Youngest committee member."},
+    {"Helena Kraus", "Salzburg", "19741201", 51250.00, false, "Gave the grand piano in 2015."},
+    {"Ivo Mihailov", "Varna", "19900722", 36900.00, true, "Runs the table tennis club on Fridays."},
+};
+
+// The form, 80 columns: "~" protects a blank, " " is a field cell.
+std::vector<std::string> form_lines() {
+  const std::string inner(78, '~');
+  // Text on a line of the box; its blanks are protected ("~"), so that
+  // only the cells a field() opens take data.
+  auto line = [&](const std::string& left, const std::string& right = "") {
+    std::string s = inner;
+    auto put = [&s](const std::string& t, size_t at) {
+      for (size_t i = 0; i < t.size() && at + i < s.size(); ++i) s[at + i] = t[i] == ' ' ? '~' : t[i];
+    };
+    put(left, 1);
+    put(right, s.size() - 1 - right.size());
+    return "\xba" + s + "\xba";
+  };
+  auto field = [](std::string s, int at, int width) {
+    for (int i = 0; i < width; ++i) s[static_cast<size_t>(at + i)] = ' ';
+    return s;
+  };
+  std::vector<std::string> l;
+  l.push_back("\xc9" + std::string(78, '\xcd') + "\xbb");
+  l.push_back(line("\xfe PEOPLE", "the sample database \xfe"));
+  l.push_back("\xc7" + std::string(78, '\xc4') + "\xb6");
+  l.push_back(field(line("Name .........:"), 19, 24));
+  l.push_back(field(line("City .........:"), 19, 16));
+  l.push_back(field(field(line("Born .........:                   Member (Y/N):"), 19, 8), 51, 1));
+  l.push_back(field(line("Salary .......:"), 19, 9));
+  l.push_back("\xc7" + std::string(78, '\xc4') + "\xb6");
+  l.push_back(field(line("Notes:"), 10, 66));
+  l.push_back(line("F10 saves a record.  Esc leaves it.  F1 shows the manual."));
+  l.push_back("\xc8" + std::string(78, '\xcd') + "\xbc");
+  return l;
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY [--force]\n", argv[0]);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const bool force = argc > 2 && std::strcmp(argv[2], "--force") == 0;
+  const std::string base = dir + "/people";
+  if (!force && exists(base + ".dbf")) return 0;
+  ::mkdir(dir.c_str(), 0755);
+  for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"}) std::remove((base + ext).c_str());
+
+  config::config_defaults();
+  engine::lock_set_enabled(0);
+  // The dBASE III memo layout, which the other dBASE tools read.
+  engine::memo_set_type(engine::MEMO_TYPE_III);
+
+  auto fd = [](const char* name, char type, int length, int decimals = 0) {
+    engine::FieldDescriptor f;
+    std::snprintf(f.name, sizeof f.name, "%s", name);
+    f.type = type;
+    f.length = static_cast<int16_t>(length);
+    f.decimals = static_cast<int16_t>(decimals);
+    return f;
+  };
+  const engine::FieldDescriptor fields[] = {fd("NAME", 'C', 24),  fd("CITY", 'C', 16),  fd("BORN", 'D', 8),
+                                            fd("MEMBER", 'L', 1), fd("SALARY", 'N', 9, 2), fd("NOTES", 'M', 10)};
+  const int table = engine::table_create(base + ".dbf", fields, 6);
+  if (table < 0) return 1;
+  int32_t recno = 0;
+  for (const Person& p : PEOPLE) {
+    engine::record_blank();
+    engine::field_put_text(0, p.name);
+    engine::field_put_text(1, p.city);
+    engine::field_put_text(2, p.born);
+    engine::field_put_logical(3, p.member ? 1 : 0);
+    engine::field_put_number(4, p.salary);
+    if (engine::table_write(0) != 0) return 1;
+    ++recno;
+    if (engine::memo_write(5, table, static_cast<int>(std::strlen(p.notes)), p.notes, recno) < 0) return 1;
+  }
+
+  if (!forms::form_memory_allocate(132, 132)) return 1;
+  forms::form_reset();
+  forms::form_fill_blank();
+  const std::vector<std::string> lines = form_lines();
+  forms::form.line_count = static_cast<int16_t>(lines.size());
+  forms::form.column_count = 80;
+  for (size_t l = 0; l < lines.size(); ++l)
+    for (size_t c = 0; c < 80; ++c)
+      forms::form_char(static_cast<int>(l), static_cast<int>(c)) = static_cast<uint8_t>(lines[l][c]);
+  // The title in bold, the labels underlined.
+  for (int c = 1; c < 79; ++c) forms::form_attr(1, c) = forms::ATTR_BOLD;
+  std::snprintf(forms::form.description, sizeof forms::form.description, "%s", "People: the sample database");
+  if (forms::form_save(base, true) != 0) return 1;
+  if (forms::fdb_write(base, {"NAME", "CITY", "BORN", "MEMBER", "SALARY", "NOTES"}) != 0) return 1;
+
+  std::snprintf(forms::workspace.db_description, sizeof forms::workspace.db_description, "%s",
+                "Club members, a sample");
+  std::vector<engine::FieldDescriptor> list(fields, fields + 6);
+  if (database::write_companion(6, {}, std::vector<std::string>(6), list, base) != 0) return 1;
+  forms::workspace_reset();
+  engine::table_close_all();
+  std::printf("made %s.dbf with %d records and its form\n", base.c_str(), recno);
+  return 0;
+}
