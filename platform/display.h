@@ -24,6 +24,11 @@ class Display {
   // Text on the plain screen, outside the program's own screen (messages
   // before the screen starts); "\n" starts a new line.
   virtual void plain_write(std::string_view text) = 0;
+  // Lends the terminal to a child program as the user's shell had it (the
+  // screen as it is now stays up), and takes it back afterwards, drawing
+  // the whole screen again.
+  virtual void hand_over() {}
+  virtual void take_back() {}
 };
 
 // The display in use; a HeadlessDisplay until the program installs another.
@@ -46,6 +51,10 @@ class HeadlessDisplay final : public Display {
   void bell() override { ++bells_; }
   bool colour() const override { return colour_; }
   void plain_write(std::string_view text) override { plain_.append(text); }
+  void hand_over() override { ++hand_overs_; }
+  void take_back() override { ++take_backs_; }
+  int hand_overs() const { return hand_overs_; }
+  int take_backs() const { return take_backs_; }
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
@@ -56,6 +65,8 @@ class HeadlessDisplay final : public Display {
   bool colour_;
   int bells_ = 0;
   int presents_ = 0;
+  int hand_overs_ = 0;
+  int take_backs_ = 0;
   std::string plain_;
 };
 

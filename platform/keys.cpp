@@ -23,6 +23,29 @@ uint16_t alt_code_for(char c) {
   return 0;
 }
 
+uint16_t prefixed_key(uint16_t key) {
+  if (key >= KB_F1 && key <= KB_F10) return static_cast<uint16_t>(KB_CTRL_F1 + (key - KB_F1));
+  if (key >= KB_SHIFT_F1 && key <= KB_SHIFT_F10) return static_cast<uint16_t>(KB_ALT_F1 + (key - KB_SHIFT_F1));
+  switch (key) {
+    case KB_LEFT: return KB_CTRL_LEFT;
+    case KB_RIGHT: return KB_CTRL_RIGHT;
+    case KB_UP: return KB_CTRL_UP;
+    case KB_DOWN: return KB_CTRL_DOWN;
+    case KB_HOME: return KB_CTRL_HOME;
+    case KB_END: return KB_CTRL_END;
+    case KB_PGUP: return KB_CTRL_PGUP;
+    case KB_PGDN: return KB_CTRL_PGDN;
+    case KB_TAB: return KB_SHIFT_TAB;
+    case KB_ENTER:
+    case KB_CTRL_ENTER: return KB_CTRL_ENTER;
+    case KB_BACKSPACE: return KB_CTRL_BACKSPACE;
+    case KB_ALTERNATE_PREFIX: return KB_ALTERNATE_PREFIX;
+    default: break;
+  }
+  if (key < 0x80) return alt_code_for(static_cast<char>(key));
+  return 0;
+}
+
 // ---- key sources ----
 
 namespace {
@@ -48,6 +71,12 @@ void ScriptedKeys::type_text(std::string_view text) {
 
 void ScriptedKeys::type_ahead(std::initializer_list<uint16_t> script) {
   for (uint16_t k : script) script_.push_back({k, true});
+}
+
+bool ScriptedKeys::wait_input(uint32_t) {
+  if (script_.empty()) throw KeysExhausted();
+  script_.front().waiting = true;
+  return true;
 }
 
 bool ScriptedKeys::key_waiting() { return !script_.empty() && script_.front().waiting; }

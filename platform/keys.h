@@ -12,6 +12,13 @@
 
 namespace platform {
 
+struct MouseReport {
+  int button = 0;     // 0 left, 1 middle, 2 right, 64/65 wheel; +32 motion
+  int row = 0;        // 0-based
+  int col = 0;
+  bool press = true;  // false for a release
+};
+
 class KeySource {
  public:
   virtual ~KeySource() = default;
@@ -19,7 +26,32 @@ class KeySource {
   virtual bool key_waiting() = 0;
   // Waits for the next key.
   virtual uint16_t read_key() = 0;
+  // Waits at most ticks clock ticks (WAIT_FOREVER: no limit) for a key or a
+  // mouse report; true when one has come. A source that cannot tell only
+  // answers true, and read_key then waits.
+  virtual bool wait_input(uint32_t ticks) {
+    (void)ticks;
+    return true;
+  }
+  // The next mouse report received, if any.
+  virtual bool take_mouse(MouseReport& report) {
+    (void)report;
+    return false;
+  }
+  // True when this source reports a mouse.
+  virtual bool has_mouse() { return false; }
 };
+
+constexpr uint32_t WAIT_FOREVER = 0xFFFFFFFF;
+
+// The key that the alternate prefix (Ctrl+], 29) followed by key stands
+// for, on terminals that cannot send it: F1-F10 give Ctrl+F1-F10,
+// Shift+F1-F10 give Alt+F1-F10, the cursor keys their Ctrl forms, Tab
+// Shift+Tab, Ctrl+J and Enter Ctrl+Enter, Backspace Ctrl+Backspace, a
+// letter, a digit or = its Alt form. 0 when key has no such meaning (Esc
+// drops the prefix); the prefix twice is the key 29 itself.
+uint16_t prefixed_key(uint16_t key);
+constexpr uint16_t KB_ALTERNATE_PREFIX = 29;
 
 // The key source in use; installed by the program or a test.
 KeySource& keys();
@@ -47,6 +79,8 @@ class ScriptedKeys final : public KeySource {
   void type_ahead(std::initializer_list<uint16_t> script);
   bool key_waiting() override;
   uint16_t read_key() override;
+  // The next typed key arrives now: a script never waits for time to pass.
+  bool wait_input(uint32_t ticks) override;
   size_t left() const { return script_.size(); }
   size_t taken() const { return taken_; }
 
@@ -62,12 +96,6 @@ class ScriptedKeys final : public KeySource {
 // The terminal key decoder: a pure function of the bytes received so far
 // and whether the escape delay has passed since the last of them.
 
-struct MouseReport {
-  int button = 0;     // 0 left, 1 middle, 2 right, 64/65 wheel; +32 motion
-  int row = 0;        // 0-based
-  int col = 0;
-  bool press = true;  // false for a release
-};
 
 struct Decoded {
   enum Kind {

@@ -13,9 +13,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <langinfo.h>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/shutdown.h"
 #include "platform/terminal_info.h"
@@ -53,6 +56,30 @@ void use_utf8_locale() {
   if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
+
+// Keys arrive byte by byte, unechoed, without signals: Ctrl+C, Ctrl+\ and
+// Ctrl+Z are bytes to the program, and a break sends nothing.
+termios raw_mode(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+// Mouse reports (any motion, SGR form) unless the user turned them off
+// with QUORL_MOUSE=0, for instance to select text with the mouse.
+bool mouse_wanted() {
+  const char* v = std::getenv("QUORL_MOUSE");
+  return !(v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "off") == 0 || std::strcmp(v, "no") == 0));
+}
+
+constexpr const char* XTERM_MODES_ON = "\033[?1036h\033[>4;1m";
+constexpr const char* XTERM_MODES_OFF = "\033[?1036l\033[>4m";
+constexpr const char* MOUSE_ON = "\033[?1003h\033[?1006h";
+constexpr const char* MOUSE_OFF = "\033[?1006l\033[?1003l";
 
 const char* SIZE_MESSAGE = "Please make this terminal at least 80 columns by 25 lines";
 
@@ -127,15 +154,7 @@ bool TerminalDisplay::open(std::string& error) {
     close();
     return false;
   }
-  termios raw = saved_;
-  // Keys arrive byte by byte, unechoed, without signals: Ctrl+C, Ctrl+\ and
-  // Ctrl+Z are bytes to the program, and a break sends nothing.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  const termios raw = raw_mode(saved_);
   tcsetattr(in_fd_, TCSADRAIN, &raw);
   raw_ = true;
   arm_crash_restore(out_fd_, saved_, info.leave_screen);
@@ -199,7 +218,9 @@ void TerminalDisplay::begin() {
   const char* cap = tigetstr(ss);
   shape_cap_ = (cap && cap != reinterpret_cast<char*>(-1)) ? cap : nullptr;
   if (xterm_modes_) {
-    fputs("\033[?1036h\033[>4;1m", out_file_);
+    fputs(XTERM_MODES_ON, out_file_);
+    mouse_ = mouse_wanted();
+    if (mouse_) fputs(MOUSE_ON, out_file_);
     fflush(out_file_);
   }
   read_size();
@@ -213,7 +234,9 @@ void TerminalDisplay::begin() {
 
 void TerminalDisplay::end() {
   if (!begun_) return;
-  if (xterm_modes_) fputs("\033[?1036l\033[>4m", out_file_);
+  if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
+  if (mouse_) fputs(MOUSE_OFF, out_file_);
+  mouse_ = false;
   if (shape_cap_) {
     char se[] = "Se";
     const char* reset = tigetstr(se);
@@ -325,6 +348,38 @@ void TerminalDisplay::present(Video& v) {
   doupdate();
 }
 
+void TerminalDisplay::hand_over() {
+  if (!begun_ || handed_over_) return;
+  // The screen stays as it is (the caller has put its banner on it); the
+  // child gets the modes, the cursor and the line discipline of the shell.
+  if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
+  if (mouse_) fputs(MOUSE_OFF, out_file_);
+  if (shape_cap_) {
+    char se[] = "Se";
+    const char* reset = tigetstr(se);
+    if (reset && reset != reinterpret_cast<char*>(-1)) fputs(reset, out_file_);
+  }
+  fflush(out_file_);
+  curs_set(1);
+  fflush(stdout);
+  if (raw_) tcsetattr(in_fd_, TCSADRAIN, &saved_);
+  handed_over_ = true;
+}
+
+void TerminalDisplay::take_back() {
+  if (!begun_ || !handed_over_) return;
+  handed_over_ = false;
+  const termios raw = raw_mode(saved_);
+  if (raw_) tcsetattr(in_fd_, TCSADRAIN, &raw);
+  if (xterm_modes_) fputs(XTERM_MODES_ON, out_file_);
+  if (mouse_) fputs(MOUSE_ON, out_file_);
+  fflush(out_file_);
+  // The child drew over everything: draw the whole screen again, at the
+  // size the terminal has now.
+  video().touch_all();
+  handle_resize();
+}
+
 void TerminalDisplay::bell() {
   if (begun_)
     beep();
@@ -395,8 +450,13 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
         if (display_.too_small()) continue;
         key = d.key;
         return true;
-      case Decoded::IGNORED:
       case Decoded::MOUSE:
+        bytes_.erase(0, d.used);
+        delay_passed = false;
+        if (!display_.too_small() && mouse_.size() < 64) mouse_.push_back(d.mouse);
+        if (!wait) return false;
+        continue;
+      case Decoded::IGNORED:
         bytes_.erase(0, d.used);
         delay_passed = false;
         continue;
@@ -416,6 +476,42 @@ bool TerminalKeys::key_waiting() {
   if (!next_key(false, k)) return false;
   ready_.push_back(k);
   return true;
+}
+
+bool TerminalKeys::take_mouse(MouseReport& report) {
+  if (mouse_.empty()) {
+    uint16_t k = 0;
+    if (ready_.empty() && next_key(false, k)) ready_.push_back(k);
+  }
+  if (mouse_.empty()) return false;
+  report = mouse_.front();
+  mouse_.pop_front();
+  return true;
+}
+
+bool TerminalKeys::wait_input(uint32_t ticks) {
+  if (!ready_.empty() || !mouse_.empty()) return true;
+  const bool forever = ticks == WAIT_FOREVER;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long long limit_ms = forever ? 0 : static_cast<long long>(ticks * 1000.0 / TICKS_PER_SECOND);
+  for (;;) {
+    uint16_t k = 0;
+    if (next_key(false, k)) {
+      ready_.push_back(k);
+      return true;
+    }
+    if (!mouse_.empty()) return true;
+    int timeout = -1;
+    if (!forever) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long spent = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+      if (spent >= limit_ms) return false;
+      timeout = static_cast<int>(std::min<long long>(limit_ms - spent, 1000));
+    }
+    fill(timeout);
+  }
 }
 
 uint16_t TerminalKeys::read_key() {

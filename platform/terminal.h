@@ -36,6 +36,10 @@ class TerminalDisplay final : public Display {
   void bell() override;
   bool colour() const override { return depth_ != ColourDepth::MONO; }
   void plain_write(std::string_view text) override;
+  void hand_over() override;
+  void take_back() override;
+  // True when the terminal was asked to report the mouse.
+  bool mouse_on() const { return mouse_; }
 
   int input_fd() const { return in_fd_; }
   uint8_t erase_char() const { return erase_; }
@@ -57,6 +61,8 @@ class TerminalDisplay final : public Display {
   uint8_t erase_ = 127;
   ColourDepth depth_ = ColourDepth::MONO;
   bool xterm_modes_ = false;
+  bool mouse_ = false;
+  bool handed_over_ = false;
 
   ::screen* screen_ = nullptr;
   FILE* in_file_ = nullptr;
@@ -78,6 +84,9 @@ class TerminalKeys final : public KeySource {
   explicit TerminalKeys(TerminalDisplay& display);
   bool key_waiting() override;
   uint16_t read_key() override;
+  bool wait_input(uint32_t ticks) override;
+  bool take_mouse(MouseReport& report) override;
+  bool has_mouse() override { return display_.mouse_on(); }
 
  private:
   // The next key; with wait false, only one whose bytes have arrived.
@@ -90,6 +99,7 @@ class TerminalKeys final : public KeySource {
   DecoderOptions options_;
   std::string bytes_;
   std::deque<uint16_t> ready_;
+  std::deque<MouseReport> mouse_;
   int escape_delay_;
 };
 

@@ -1,46 +1,369 @@
-// Keyboard input over the platform's key source.
+// Keyboard input: the queue, macros, the mouse, help, the shell key and
+// the screen blanker.
 #include "ui/keys.h"
 
+#include <cstdlib>
+
+#include "config/config_record.h"
+#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
+#include "platform/video.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/manual.h"
+#include "ui/screen.h"
+#include "ui/uistate.h"
+#include "ui/window.h"
 
 namespace ui {
 
+using namespace platform;
+
 KeyboardState keyboard;
 
-uint16_t read_key_raw() {
-  platform::present();
-  return platform::keys().read_key();
+namespace {
+
+ShellCommand shell_command = nullptr;
+
+bool queue_empty() { return keyboard.read_index >= keyboard.write_index; }
+
+bool is_shift_f(uint16_t k) { return k >= KB_SHIFT_F1 && k <= KB_SHIFT_F10; }
+
+// One mouse report as a key: a left press is Enter, a right press Esc, the
+// wheel Up and Down; a move of the pointer by a step from where the last
+// key was made (or the first report) is an arrow key.
+uint16_t mouse_key(const MouseReport& m) {
+  KeyboardState& kb = keyboard;
+  const bool motion = (m.button & 32) != 0;
+  const int button = m.button & ~32;
+  if (!motion) {
+    if (!m.press) return 0;
+    kb.mouse_anchored = true;
+    kb.mouse_row = m.row;
+    kb.mouse_col = m.col;
+    switch (button) {
+      case 0: return KB_ENTER;
+      case 2: return KB_ESC;
+      case 64: return KB_UP;
+      case 65: return KB_DOWN;
+      default: return 0;
+    }
+  }
+  if (!kb.mouse_anchored) {
+    kb.mouse_anchored = true;
+    kb.mouse_row = m.row;
+    kb.mouse_col = m.col;
+    return 0;
+  }
+  const int rows = m.row - kb.mouse_row;
+  const int cols = m.col - kb.mouse_col;
+  if (rows <= -kb.mouse_step_rows || rows >= kb.mouse_step_rows) {
+    kb.mouse_row = m.row;
+    return rows < 0 ? KB_UP : KB_DOWN;
+  }
+  if (cols <= -kb.mouse_step_cols || cols >= kb.mouse_step_cols) {
+    kb.mouse_col = m.col;
+    return cols < 0 ? KB_LEFT : KB_RIGHT;
+  }
+  return 0;
+}
+
+uint16_t poll_mouse() {
+  if (!keyboard.mouse_present) return 0;
+  MouseReport m;
+  while (keys().take_mouse(m)) {
+    ++keyboard.mouse_reports;
+    if (const uint16_t k = mouse_key(m)) return k;
+  }
+  return 0;
+}
+
+// The next key of the key source itself, waiting for it.
+uint16_t next_source_key() {
+  for (;;) {
+    if (keys().key_waiting()) return keys().read_key();
+    const unsigned long reports = keyboard.mouse_reports;
+    if (keys().wait_input(WAIT_FOREVER)) {
+      if (keys().key_waiting()) return keys().read_key();
+      if (poll_mouse() != 0 || keyboard.mouse_reports != reports) continue;
+      return keys().read_key();  // a source that cannot tell: read waits
+    }
+  }
+}
+
+// Waits until a key can be read, calling the idle routine meanwhile.
+void wait_for_input() {
+  present();
+  for (;;) {
+    if (key_waiting()) return;
+    const uint32_t ticks = keyboard_idle();
+    if (key_waiting()) return;
+    present();
+    const unsigned long reports = keyboard.mouse_reports;
+    if (!keys().wait_input(ticks)) continue;
+    if (key_waiting()) return;
+    if (keyboard.mouse_reports != reports) continue;  // a move that made no key
+    return;  // the source cannot tell: the read waits
+  }
+}
+
+// Puts a key at the end of the queue while there is room.
+void enqueue(uint16_t k) {
+  if (keyboard.write_index < KEY_QUEUE_SIZE - 1) keyboard.queue[keyboard.write_index++] = k;
+}
+
+// Moves the keys that have arrived into the queue; with first set one key
+// is read even when the source cannot say that it is waiting.
+void take_arrived_keys(bool first) {
+  while (first || key_waiting()) {
+    first = false;
+    const uint16_t k = read_key_raw();
+    keyboard.blanker_armed = false;
+    if (k == 0) continue;
+    if (k == KB_CTRL_Q) {
+      stop_macro();
+      continue;
+    }
+    enqueue(k);
+  }
+}
+
+// The second key of a Ctrl+O macro: from the queue, else asked for.
+uint16_t macro_second_key() {
+  uint16_t k;
+  if (!queue_empty()) {
+    k = keyboard.queue[keyboard.read_index++];
+  } else {
+    info_box_open(9, 24, 3, "\n Macro prefix: enter 2nd macro\n key, or ESCape to abort ...", 32);
+    present();
+    do {
+      wait_for_input();
+      k = read_key_raw();
+    } while (k == 0);
+    info_box_close();
+  }
+  if (k == KB_ESC) return 0;
+  if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 'a' + 'A');
+  return k;
+}
+
+// The screen blanker: a blank screen with a small notice that moves to a
+// new place every ten seconds, until a key comes; that key is dropped.
+void blank_screen() {
+  ui_push(1);
+  Window cover;
+  const int attr = video().monochrome() ? 7 : 0;
+  window_create(OPEN_PLAIN, 0, 0, attr, BORDER_BLANK, attr, 79, 24, &cover);
+  window_show(&cover);
+  screen_clear_plain();
+  cursor_hide();
+  bool woke = false;
+  while (!woke) {
+    Window note;
+    const int top = std::rand() % 20;
+    const int left = std::rand() % 60;
+    window_create(OPEN_PLAIN, top, left, normal_border_attr(), BORDER_DOUBLE, normal_attr(), left + 20, top + 5, &note);
+    window_show(&note);
+    window_puts("\n Pendrix DataBase\n screen protector.\n Press any key to\n resume ...");
+    cursor_hide();
+    const uint32_t start = clock().ticks();
+    while (!woke) {
+      present();
+      if (key_waiting()) {
+        woke = true;
+        break;
+      }
+      const uint32_t spent = clock().ticks() - start;
+      if (spent >= 181) break;
+      const unsigned long reports = keyboard.mouse_reports;
+      if (keys().wait_input(181 - spent)) {
+        if (key_waiting() || keyboard.mouse_reports == reports) woke = true;
+      }
+    }
+    window_hide(&note);
+    window_free(&note);
+  }
+  window_hide(&cover);
+  window_free(&cover);
+  ui_pop();
+  read_key_raw();  // the key that woke the screen does not reach the program
+  keyboard.blanker_armed = false;
+}
+
+}  // namespace
+
+void set_shell_command(ShellCommand command) { shell_command = command; }
+
+uint32_t keyboard_idle() {
+  const int minutes = config::active_config.blank_minutes;
+  if (minutes == 0) return WAIT_FOREVER;
+  const uint32_t now = clock().ticks();
+  const uint32_t span = static_cast<uint32_t>(minutes) * 1091u;
+  if (!keyboard.blanker_armed) {
+    keyboard.blanker_armed = true;
+    keyboard.blank_deadline = now + span;
+    return span;
+  }
+  const int32_t left = static_cast<int32_t>(keyboard.blank_deadline - now);
+  if (left > 0) return static_cast<uint32_t>(left);
+  keyboard.blanker_armed = false;
+  blank_screen();
+  return 0;
 }
 
 bool key_waiting() {
-  platform::present_if_due();
-  return platform::keys().key_waiting();
+  present_if_due();
+  if (keyboard.mouse_pending) return true;
+  if (const uint16_t k = poll_mouse()) {
+    keyboard.mouse_pending = k;
+    return true;
+  }
+  return keys().key_waiting();
 }
 
-bool key_available() { return key_waiting(); }
+uint16_t read_key_raw() {
+  present();
+  if (keyboard.mouse_pending) {
+    const uint16_t k = keyboard.mouse_pending;
+    keyboard.mouse_pending = 0;
+    return k;
+  }
+  if (const uint16_t k = poll_mouse()) return k;
+  const uint16_t k = next_source_key();
+  if (k != KB_ALTERNATE_PREFIX) return k;
+  return prefixed_key(next_source_key());
+}
 
-uint16_t get_key() { return read_key_raw(); }
-
-uint16_t get_key_upper() {
-  const uint16_t k = get_key();
-  return (k >= 'a' && k <= 'z') ? static_cast<uint16_t>(k - 'a' + 'A') : k;
+bool key_available() {
+  if (keyboard.playing) return key_waiting();
+  return !queue_empty() || key_waiting();
 }
 
 void flush_keys() {
   while (key_waiting()) read_key_raw();
 }
 
-void stop_macro() { flush_keys(); }
+void stop_macro() {
+  if (!keyboard.recording) {
+    keyboard.playing = false;
+    keyboard.keys_left = 0;
+    keyboard.read_index = keyboard.write_index = 0;
+  }
+  flush_keys();
+}
+
+bool play_macro(uint16_t k) {
+  MacroRecord& m = keyboard.current_macro;
+  if (!macro_load(k, m)) return false;
+  // The macro's keys go first; what was still queued follows, so that
+  // type-ahead is kept for after the macro.
+  uint16_t rest[KEY_QUEUE_SIZE];
+  int rest_count = 0;
+  for (int i = keyboard.read_index; i < keyboard.write_index; ++i) rest[rest_count++] = keyboard.queue[i];
+  keyboard.read_index = keyboard.write_index = 0;
+  const int count = std::min<int>(m.count, MACRO_MAX_KEYS);
+  for (int i = 0; i < count; ++i) enqueue(m.keys[i]);
+  for (int i = 0; i < rest_count; ++i) enqueue(rest[i]);
+  keyboard.keys_left = std::min(count, keyboard.write_index);
+  keyboard.playing = keyboard.keys_left > 0;
+  return true;
+}
+
+void macro_autostart() {
+  if (keyboard.macro_file_path.empty()) return;
+  play_macro(KB_SHIFT_F10);
+}
+
+uint16_t get_key() {
+  KeyboardState& kb = keyboard;
+  for (;;) {
+    // 1-2: wait when there is nothing, then queue what has arrived.
+    bool waited = false;
+    if (queue_empty() && !key_waiting()) {
+      kb.read_index = kb.write_index = 0;
+      wait_for_input();
+      waited = true;
+    }
+    take_arrived_keys(waited);
+    if (queue_empty()) continue;
+
+    // 3: the key, and what it does before any screen sees it.
+    const uint16_t k = kb.queue[kb.read_index++];
+    if (k == KB_CTRL_X) {
+      if (shell_command) shell_command();
+      continue;
+    }
+    if (is_shift_f(k) || k == KB_CTRL_O) {
+      if (kb.recording) continue;
+      const uint16_t macro = k == KB_CTRL_O ? macro_second_key() : k;
+      if (macro != 0) play_macro(macro);
+      continue;
+    }
+    // Repeats of a held cursor or function key that piled up count once;
+    // character keys are never dropped, or typed and pasted text would lose
+    // its double letters.
+    if (!kb.playing && (k & 0xFF) == 0)
+      while (!queue_empty() && kb.queue[kb.read_index] == k) ++kb.read_index;
+    if (!kb.recording && kb.playing && --kb.keys_left <= 0) {
+      kb.playing = false;
+      kb.keys_left = 0;
+    }
+
+    // 4: Alt+= opens the macro menu; the 1000th key ends a recording.
+    const bool full = kb.recording && kb.recorded >= MACRO_MAX_KEYS;
+    if ((k == KB_ALT_EQUALS && !kb.macro_menu_open) || full) {
+      if (kb.recording) macro_stop_recording(full && k != KB_ALT_EQUALS);
+      macro_menu();
+      continue;
+    }
+
+    // 5: record it.
+    if (kb.recording) {
+      macro_flash_recording();
+      kb.recording_buffer[kb.recorded++] = k;
+      kb.recording_buffer[kb.recorded] = 0;
+    }
+
+    // 6: F1 opens the manual, unless it is the manual that reads keys.
+    if (k == KB_F1 && !manual_help_active) {
+      show_manual(1);
+      continue;
+    }
+    return k;
+  }
+}
+
+uint16_t get_key_upper() {
+  const uint16_t k = get_key();
+  return (k >= 'a' && k <= 'z') ? static_cast<uint16_t>(k - 'a' + 'A') : k;
+}
+
+void mouse_detect() {
+  keyboard.mouse_present = keys().has_mouse();
+  keyboard.mouse_anchored = false;
+  keyboard.mouse_pending = 0;
+}
 
 void mouse_set_steps(int vertical, int horizontal) {
-  keyboard.mouse_step_rows = vertical;
-  keyboard.mouse_step_cols = horizontal;
+  keyboard.mouse_step_rows = vertical < 1 ? 1 : vertical;
+  keyboard.mouse_step_cols = horizontal < 1 ? 1 : horizontal;
 }
 
 void input_init() {
-  keyboard.mouse_step_rows = 1;
-  keyboard.mouse_step_cols = 1;
+  std::string path = std::move(keyboard.macro_file_path);
+  const bool mouse = keyboard.mouse_present;
+  keyboard = KeyboardState{};
+  keyboard.macro_file_path = std::move(path);
+  keyboard.mouse_present = mouse;
+  manual_help_active = false;
+}
+
+void keyboard_reset() {
+  keyboard = KeyboardState{};
+  shell_command = nullptr;
+  manual_help_active = false;
 }
 
 }  // namespace ui

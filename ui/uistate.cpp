@@ -7,6 +7,8 @@
 #include "platform/video.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/lineedit.h"
+#include "ui/manual.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -97,7 +99,9 @@ void ui_reset() {
   windows_reset();
   dialogs_reset();
   screen_reset();
-  input_init();
+  keyboard_reset();
+  manual_reset();
+  lineedit_reset();
 }
 
 }  // namespace ui

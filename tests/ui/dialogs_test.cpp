@@ -43,7 +43,7 @@ std::string text(const platform::Video& v, int r, int c, int n) {
 
 TEST_F(DialogTest, AskYesNoBoxAndAnswers) {
   struct Case { std::vector<uint16_t> keys; int result; };
-  const Case cases[] = {{{'y'}, 1}, {{'N'}, 0}, {{platform::KB_ESC}, 0}, {{'x', '5', platform::KB_F1, 'Y'}, 1}};
+  const Case cases[] = {{{'y'}, 1}, {{'N'}, 0}, {{platform::KB_ESC}, 0}, {{'x', '5', platform::KB_F2, 'Y'}, 1}};
   for (const auto& c : cases) {
     SnapshotKeys k(c.keys);
     platform::set_keys(&k);

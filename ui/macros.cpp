@@ -1,0 +1,449 @@
+// Keystroke macros: the macro file, the macro keys, the macro menu and
+// its screens.
+#include "ui/macros.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/keycodes.h"
+#include "platform/memory.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/filesel.h"
+#include "ui/keys.h"
+#include "ui/lineedit.h"
+#include "ui/screen.h"
+#include "ui/uistate.h"
+#include "ui/window.h"
+
+namespace ui {
+
+using namespace platform;
+
+// ---- records ----
+
+void macro_to_image(const MacroRecord& r, uint8_t* image) {
+  std::memset(image, 0, MACRO_RECORD_SIZE);
+  auto put16 = [image](size_t at, uint16_t v) {
+    image[at] = static_cast<uint8_t>(v);
+    image[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  for (int i = 0; i < 4; ++i) image[i] = static_cast<uint8_t>(r.reserved >> (8 * i));
+  put16(4, r.key);
+  std::memcpy(image + 6, r.description, MACRO_DESCRIPTION_MAX);
+  image[6 + MACRO_DESCRIPTION_MAX] = 0;
+  image[57] = r.reserved2;
+  const uint16_t count = r.count > MACRO_MAX_KEYS ? MACRO_MAX_KEYS : r.count;
+  put16(58, count);
+  for (int i = 0; i < MACRO_MAX_KEYS; ++i) put16(60 + 2 * static_cast<size_t>(i), r.keys[i]);
+}
+
+void macro_from_image(const uint8_t* image, MacroRecord& r) {
+  auto get16 = [image](size_t at) { return static_cast<uint16_t>(image[at] | (image[at + 1] << 8)); };
+  r.reserved = static_cast<uint32_t>(image[0]) | (static_cast<uint32_t>(image[1]) << 8) |
+               (static_cast<uint32_t>(image[2]) << 16) | (static_cast<uint32_t>(image[3]) << 24);
+  r.key = get16(4);
+  std::memcpy(r.description, image + 6, MACRO_DESCRIPTION_MAX + 1);
+  r.description[MACRO_DESCRIPTION_MAX] = '\0';
+  r.reserved2 = image[57];
+  r.count = get16(58);
+  if (r.count > MACRO_MAX_KEYS) r.count = MACRO_MAX_KEYS;
+  for (int i = 0; i < MACRO_MAX_KEYS; ++i) r.keys[i] = get16(60 + 2 * static_cast<size_t>(i));
+}
+
+// ---- the macro keys ----
+
+namespace {
+
+struct KeyTable {
+  std::vector<std::string> names;
+  std::vector<MacroKey> keys;
+  KeyTable() {
+    std::vector<std::pair<uint16_t, std::string>> all;
+    for (int i = 0; i < 10; ++i)
+      all.emplace_back(static_cast<uint16_t>(KB_SHIFT_F1 + i * 0x100), "Shift+F" + std::to_string(i + 1));
+    const std::string two = "Ctrl+O then ";
+    for (char d = '0'; d <= '9'; ++d) all.emplace_back(static_cast<uint16_t>(d), two + d);
+    for (char l = 'A'; l <= 'Z'; ++l) all.emplace_back(static_cast<uint16_t>(l), two + l);
+    for (char d = '0'; d <= '9'; ++d) all.emplace_back(alt_code_for(d), two + "Alt+" + d);
+    for (char l = 'A'; l <= 'Z'; ++l) all.emplace_back(alt_code_for(l), two + "Alt+" + l);
+    for (int i = 0; i < 10; ++i)
+      all.emplace_back(static_cast<uint16_t>(KB_ALT_F1 + i * 0x100), two + "Alt+F" + std::to_string(i + 1));
+    for (int i = 0; i < 10; ++i)
+      all.emplace_back(static_cast<uint16_t>(KB_CTRL_F1 + i * 0x100), two + "Ctrl+F" + std::to_string(i + 1));
+    names.reserve(all.size());
+    for (auto& [code, name] : all) names.push_back(name);
+    for (size_t i = 0; i < all.size(); ++i) keys.push_back({all[i].first, names[i].c_str()});
+    keys.push_back({0, nullptr});
+  }
+};
+
+const KeyTable& key_table() {
+  static const KeyTable table;
+  return table;
+}
+
+const std::string& macro_path() { return keyboard.macro_file_path; }
+
+// A small window of the keyboard's notices in the message colours.
+void notice_window(Window& w, int top, int left, int bottom, int right, const char* title, int position) {
+  window_create(OPEN_PLAIN, top, left, message_border_attr(), BORDER_DOUBLE, message_attr(), right, bottom, &w);
+  if (title) window_set_title(position, title, &w);
+  window_show(&w);
+}
+
+void close_window(Window& w) {
+  window_hide(&w);
+  window_free(&w);
+}
+
+void file_error_page(const char* what) {
+  beep_error();
+  MessagePage page{"File Error", "", {what, "File: " + macro_path()}};
+  message_page('A', -1, page, {}, 0);
+}
+
+bool read_record(FILE* f, MacroRecord& r, bool& error, uint8_t* buffer = nullptr) {
+  uint8_t own[MACRO_RECORD_SIZE];
+  uint8_t* image = buffer ? buffer : own;
+  const size_t got = std::fread(image, 1, MACRO_RECORD_SIZE, f);
+  if (got != MACRO_RECORD_SIZE) {
+    error = std::ferror(f) != 0;
+    return false;
+  }
+  macro_from_image(image, r);
+  return true;
+}
+
+bool write_record(FILE* f, long at, const MacroRecord& r) {
+  uint8_t image[MACRO_RECORD_SIZE];
+  macro_to_image(r, image);
+  if (std::fseek(f, at, SEEK_SET) != 0) return false;
+  return std::fwrite(image, 1, sizeof image, f) == sizeof image && std::fflush(f) == 0;
+}
+
+}  // namespace
+
+const MacroKey* macro_key_table() { return key_table().keys.data(); }
+
+const char* macro_key_name(uint16_t code) {
+  if (code == 0) return nullptr;
+  for (const MacroKey* k = macro_key_table(); k->code; ++k)
+    if (k->code == code) return k->name;
+  return nullptr;
+}
+
+// ---- loading and writing ----
+
+bool macro_load(uint16_t k, MacroRecord& out) {
+  if (macro_path().empty()) return false;
+  auto* buffer = static_cast<uint8_t*>(mem_alloc(MACRO_RECORD_SIZE));
+  if (!buffer) {
+    msg_out_of_memory();
+    return false;
+  }
+  ui_push(1);
+  Window w;
+  notice_window(w, 11, 20, 13, 58, " Reading Macros ", TITLE_TOP_CENTRE);
+  window_puts(" Searching keyboard macros in file.");
+  present();
+  bool found = false;
+  bool error = false;
+  if (FILE* f = std::fopen(macro_path().c_str(), "rb")) {
+    MacroRecord r;
+    while (read_record(f, r, error, buffer)) {
+      if (r.key == k) {
+        out = r;
+        found = true;
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  close_window(w);
+  ui_pop();
+  mem_free(buffer);
+  if (error) file_error_page("File error while trying to read macro file.");
+  return found;
+}
+
+bool macro_write(uint16_t k, const char* description) {
+  MacroRecord& r = keyboard.current_macro;
+  r = MacroRecord{};
+  r.key = k;
+  std::strncpy(r.description, description ? description : "", MACRO_DESCRIPTION_MAX);
+  r.description[MACRO_DESCRIPTION_MAX] = '\0';
+  int n = 0;
+  while (n < MACRO_MAX_KEYS && keyboard.recording_buffer[n] != 0) {
+    r.keys[n] = keyboard.recording_buffer[n];
+    ++n;
+  }
+  r.count = static_cast<uint16_t>(n);
+
+  FILE* f = std::fopen(macro_path().c_str(), "r+b");
+  if (!f) f = std::fopen(macro_path().c_str(), "w+b");
+  bool ok = f != nullptr;
+  if (ok) {
+    // The record of the same key is replaced in place; otherwise the new
+    // one goes after the last whole record.
+    long at = 0;
+    MacroRecord old;
+    bool error = false;
+    while (read_record(f, old, error)) {
+      if (old.key == k) break;
+      at += static_cast<long>(MACRO_RECORD_SIZE);
+    }
+    ok = !error && write_record(f, at, r);
+    if (std::fclose(f) != 0) ok = false;
+  }
+  if (!ok) file_error_page("File error while trying to save to macro file.  Operation unsuccessful!");
+  return ok;
+}
+
+// ---- recording ----
+
+void macro_start_recording() {
+  MessagePage page{"Macro Now Active", "",
+                   {"Starting to record keystrokes for macro.", "Press Alt+= to stop recording keystrokes."}};
+  message_page('L', -1, page, {}, 0);
+  MacroRecord& r = keyboard.current_macro;
+  r.reserved = 0;
+  r.key = 0;
+  std::memset(r.description, 0, sizeof r.description);
+  r.count = 0;
+  keyboard.recording = true;
+  keyboard.recorded = 0;
+  keyboard.recording_buffer[0] = 0;
+}
+
+void macro_stop_recording(bool limit) {
+  keyboard.recording = false;
+  if (limit) beep_error();
+  MessagePage page{"Macro Record No Longer Active", "", {"No further keystrokes will be recorded!"}};
+  message_page('L', -1, page, {}, 0);
+}
+
+void macro_flash_recording() {
+  ui_push(1);
+  Window w;
+  notice_window(w, 11, 22, 13, 57, " Recording Macro ", TITLE_TOP_LEFT);
+  window_printf(" Recording keystroke %d of %d", keyboard.recorded + 1, MACRO_MAX_KEYS);
+  present();
+  wait_ticks(key_waiting() ? 2 : 3);
+  close_window(w);
+  ui_pop();
+}
+
+// ---- the menu and its screens ----
+
+bool macro_write_screen(uint16_t& key, std::string& description) {
+  ui_push(1);
+  help_set({960});
+  Window w;
+  window_create(OPEN_PLAIN, 4, 0, normal_border_attr(), BORDER_DOUBLE, normal_attr(), 79, 20, &w);
+  window_set_title(TITLE_TOP_CENTRE, " Write Macro Information ", &w);
+  window_show(&w);
+  window_puts(" Additional information is required before your macro can be saved.");
+  window_puts("\n\n Supported macro keys are:");
+  window_puts("\n\n (Single key)                 Shift F1-F10  (Shift F10 is autostart macro)");
+  window_puts("\n (Two keys)     Ctrl+O then:  0-9, Alt0-9, A-Z, AltA-Z, AltF1-F10, CtrlF1-F10\n");
+  window_puts_attr(message_attr(), "\n Important!  For Shift F1-F10 press 123456789 or 0=10             ");
+  window_puts_attr(message_attr(), "\n             For Ctrl+O macros just enter keystroke without Ctrl+O");
+  window_puts("\n\n Press the key to attach the macro to: ");
+  const int key_row = w.cursor_row;
+  const int key_col = w.cursor_col;
+  window_puts("\n\n Description? ");
+  const int desc_row = w.cursor_row;
+  const int desc_col = w.cursor_col;
+  window_puts(description.c_str());
+  window_puts("\n\n (Use \x18 to move from the description back to the macro key specification.)");
+
+  bool finished = false;
+  for (;;) {
+    window_goto(key_row, key_col, &w);
+    cursor_show();
+    uint16_t k = get_key_upper();
+    if (k == KB_ESC) break;
+    if (k >= '1' && k <= '9') k = static_cast<uint16_t>(KB_SHIFT_F1 + (k - '1') * 0x100);
+    else if (k == '0') k = KB_SHIFT_F10;
+    window_goto(key_row, key_col, &w);
+    for (int i = key_col; i < w.inside_cols() - 1; ++i) window_putc(' ');
+    window_goto(key_row, key_col, &w);
+    const char* name = macro_key_name(k);
+    if (!name) {
+      beep_error();
+      window_puts("Invalid key!");
+      window_puts("\n Press any key to abandon the operation.");
+      get_key();
+      break;
+    }
+    window_puts(name);
+    window_goto(desc_row, desc_col, &w);
+    const int end = edit_line_until(MACRO_DESCRIPTION_MAX, 1, KB_ENTER, KB_F10, KB_ESC, KB_UP, nullptr, description);
+    if (end == KB_UP) continue;
+    if (end == KB_ENTER || end == KB_F10) {
+      key = k;
+      finished = true;
+    }
+    break;
+  }
+  cursor_hide();
+  close_window(w);
+  ui_pop();
+  return finished;
+}
+
+void macro_show_names() {
+  ui_push(1);
+  help_set({930});
+  Window w;
+  window_create(OPEN_PLAIN, 0, 0, normal_border_attr(), BORDER_DOUBLE, normal_attr(), 79, 24, &w);
+  window_set_title(TITLE_TOP_LEFT, " Show Macro Information ", &w);
+  window_show(&w);
+  cursor_hide();
+  const char* heading = "      Key To Press                     Description of Macro\n";
+  window_puts(heading);
+  bool paused = false;
+  bool ended = false;
+  FILE* f = std::fopen(macro_path().c_str(), "rb");
+  bool error = f == nullptr;
+  if (f) {
+    MacroRecord r;
+    int shown = 0;
+    while (!ended && read_record(f, r, error)) {
+      paused = false;
+      const char* name = macro_key_name(r.key);
+      if (name)
+        window_printf("\n  %-20s   %-50s", name, r.description);
+      else
+        window_puts("\n *** Unknown key stored in macro file ***");
+      if (++shown % 19 == 0) {
+        window_puts("\n\n  Press any key to continue.  Press Esc to exit... ");
+        paused = true;
+        if (get_key() == KB_ESC) {
+          ended = true;
+          break;
+        }
+        window_clear();
+        window_puts(heading);
+      }
+    }
+    std::fclose(f);
+  }
+  if (error && !ended) {
+    window_printf("\n\n  Couldn't use %s!", macro_path().c_str());
+    window_puts("\n  Correct the problem and try again!");
+    paused = false;
+  }
+  if (!ended && !paused) {
+    window_puts("\n\n  Press any key to continue.");
+    get_key();
+  }
+  close_window(w);
+  ui_pop();
+}
+
+void macro_sort() {
+  ui_push(1);
+  Window w;
+  notice_window(w, 8, 10, 15, 69, " Sorting Macros ", TITLE_TOP_CENTRE);
+  cursor_hide();
+  window_puts("\n\n           Sorting macros in key order.");
+  window_puts("\n           On pass #");
+  const int pass_row = w.cursor_row;
+  const int pass_col = w.cursor_col;
+  FILE* f = std::fopen(macro_path().c_str(), "r+b");
+  bool error = f == nullptr;
+  for (int pass = 1; f && !error; ++pass) {
+    window_goto(pass_row, pass_col, &w);
+    window_printf("%d", pass);
+    present();
+    bool swapped = false;
+    if (std::fseek(f, 0, SEEK_SET) != 0) {
+      error = true;
+      break;
+    }
+    MacroRecord a, b;
+    if (!read_record(f, a, error)) break;
+    for (long i = 0;; ++i) {
+      if (std::fseek(f, (i + 1) * static_cast<long>(MACRO_RECORD_SIZE), SEEK_SET) != 0 || !read_record(f, b, error))
+        break;
+      if (b.key < a.key) {
+        if (!write_record(f, i * static_cast<long>(MACRO_RECORD_SIZE), b) ||
+            !write_record(f, (i + 1) * static_cast<long>(MACRO_RECORD_SIZE), a)) {
+          error = true;
+          break;
+        }
+        swapped = true;
+      } else {
+        a = b;
+      }
+    }
+    if (error || !swapped) break;
+    if (key_waiting()) {
+      beep_error();
+      flush_keys();
+      MessagePage page{"Abandon sorting?", "", {"OK to abandon sorting"}};
+      if (message_page('Y', -1, page, {}, 0) == 'Y') break;
+    }
+  }
+  if (f && std::fclose(f) != 0) error = true;
+  if (error) {
+    window_printf("\n\n  Disk error!  Couldn't sort %s!", macro_path().c_str());
+    window_puts("\n  Press any key to continue.");
+    get_key();
+  }
+  close_window(w);
+  ui_pop();
+}
+
+void macro_menu() {
+  keyboard.macro_menu_open = true;
+  const MessagePage menu{"Macro Menu",
+                         "RWSCNE",
+                         {"R  Record a Macro", "W  Write Macro to Macro File", "S  Show Macro Names",
+                          "C  Change Macro Order (sort)", "N  New/Different Macro File", "E  Exit or Escape",
+                          "Your selection (RWSCNE)? "}};
+  for (bool open = true; open;) {
+    const int choice = message_page(0, -1, menu, {900, 901}, 0);
+    switch (choice) {
+      case 'R':
+        macro_start_recording();
+        open = false;
+        break;
+      case 'W': {
+        uint16_t key = 0;
+        std::string description = keyboard.current_macro.description;
+        if (macro_write_screen(key, description)) macro_write(key, description.c_str());
+        break;
+      }
+      case 'S':
+        macro_show_names();
+        break;
+      case 'C':
+        macro_sort();
+        break;
+      case 'N': {
+        std::string path = macro_path();
+        const MessagePage page{"Macro File", PATH_CHARS, {"Macro file? "}};
+        if (message_page('S', -1, page, {910}, 0, &path, 60) == 0) {
+          // Paths keep their case: names on this system are case-sensitive.
+          path = path_from_user(path);
+          while (!path.empty() && path.back() == ' ') path.pop_back();
+          while (!path.empty() && path.front() == ' ') path.erase(0, 1);
+          keyboard.macro_file_path = path;
+        }
+        break;
+      }
+      default:  // E and Esc
+        open = false;
+        break;
+    }
+  }
+  keyboard.macro_menu_open = false;
+}
+
+}  // namespace ui
