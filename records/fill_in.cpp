@@ -90,9 +90,7 @@ void show_bottom_line() {
 void show_field_info() {
   const FormField& f = current_field();
   if (fill.names_mode) {
-    const std::string& name = static_cast<size_t>(fill.current_field) < workspace.form_field_names.size()
-                                  ? workspace.form_field_names[static_cast<size_t>(fill.current_field)]
-                                  : std::string();
+    const std::string name = f.value ? std::string(f.value, strnlen(f.value, NAME_SIZE)) : std::string();
     char text[32];
     std::snprintf(text, sizeof text, "%3i/%-10.10s", fill.current_field + 1, name.c_str());
     ui::screen_printf_at(24, 30, bottom_attr(), "%-14s", text);

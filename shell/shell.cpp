@@ -9,10 +9,12 @@
 #include "config/config_record.h"
 #include "config/critical_box.h"
 #include "database/commands.h"
+#include "database/viewer.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
+#include "records/hooks.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -69,10 +71,17 @@ void install_workspace() {
   if (!services.require_form) services.require_form = [] { return database::require_form() != 0; };
   if (!services.require_db_form) services.require_db_form = [] { return database::require_db_form() != 0; };
   if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
-  for (const auto& [code, run] : database::database_commands()) {
+  auto commands = database::database_commands();
+  for (auto& entry : database::record_commands()) commands.push_back(std::move(entry));
+  for (const auto& [code, run] : commands) {
     const Command* c = find_command(code);
     if (c && !c->run) set_command(code, run);
   }
+  if (!records::record_hooks.database_open)
+    records::record_hooks.database_open = [] {
+      const Command* open = find_command(201);
+      if (open && open->run) open->run();
+    };
 }
 
 }  // namespace
