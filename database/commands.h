@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,31 @@ namespace database {
 // the workspace's files on every way out.
 void database_start();
 
-// Database-Close: "Close all files" (Y/N); Yes closes everything.
+// Database-Open: a .dbf chosen in the file selector, opened with its form,
+// names, companion file and indexes.
+void database_open_command();
+// Database-Close: "Close all files" (Y/N); Yes closes everything and
+// clears the screen.
 void database_close_command();
-// Form-View: the loaded form without data, scrollable.
+// Database-Describe: the description kept in the companion file.
+void database_describe_command();
+// Form-Open: a form chosen in the file selector, for the open database
+// (which the user may close first) or on its own.
+void form_open_command();
+// Form-View: the loaded form (or one chosen) without data, scrollable.
 void form_view_command();
+// Form-Describe: the description kept in the form file.
+void form_describe_command();
+
+// The form choice of Form-Open and other commands: a .frm chosen with
+// title, loaded and bound. keep_database false asks first whether an open
+// database is to be closed. 0 when a form was loaded, negative otherwise
+// (with a database open, its own form is loaded again).
+int load_form_command(bool keep_database, const char* title);
+
+// The descriptions the file selector shows beside databases and forms.
+std::string describe_database_file(const std::string& dbf_path);
+std::string describe_form_file(const std::string& frm_path);
 
 // The commands of this layer by menu code.
 std::vector<std::pair<int, std::function<void()>>> database_commands();

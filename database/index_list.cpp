@@ -1,43 +1,47 @@
 // Opening the Index List of a database.
 #include "database/index_list.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
+#include "engine/index.h"
+#include "engine/table.h"
 #include "forms/workspace.h"
 
 namespace database {
 
-IndexOps index_ops;
-
 bool open_index_list() {
   forms::Workspace& w = forms::workspace;
   bool invalid = false;
-  std::vector<std::string> opened;
+  // The list keeps the names as they were written; an index named twice
+  // is one open index and keeps its first name.
+  std::map<int, std::string> name_of;
   for (const std::string& name : w.index_list) {
-    const int n = index_ops.open ? index_ops.open(w.db_dir + name) : -1;
+    const int n = engine::index_open(w.db_dir + name);
     if (n < 0) {
       --w.index_count;
       invalid = true;
     } else {
-      opened.push_back(name);
+      name_of.emplace(n, name);
     }
   }
   w.active_index = -1;
   w.active_index_name.clear();
   w.default_index_name.clear();
   if (!w.index_list.empty()) {
-    const int n = index_ops.find ? index_ops.find(w.index_list[0]) : -1;
-    if (n >= 0 && index_ops.select && index_ops.select(n) == 0) {
+    const int n = engine::index_find(w.db_dir + w.index_list[0]);
+    if (n >= 0 && engine::index_select(n) == 0) {
       w.active_index = n;
       w.active_index_name = w.default_index_name = w.index_list[0];
     } else {
       w.index_count = 0;
     }
   }
-  if (index_ops.open_names) {
-    std::string names[forms::INDEX_LIST_MAX];
-    const int count = index_ops.open_names(names, forms::INDEX_LIST_MAX);
-    opened.assign(names, names + std::max(count, 0));
+  std::vector<std::string> opened;
+  for (int n : engine::index_list(engine::table_current_number())) {
+    const auto it = name_of.find(n);
+    if (it != name_of.end()) opened.push_back(it->second);
   }
   w.index_list = opened;
   w.index_count = static_cast<int16_t>(opened.size());

@@ -11,7 +11,6 @@
 #include "forms/field_names.h"
 #include "forms/form.h"
 #include "forms/form_file.h"
-#include "forms/messages.h"
 #include "forms/workspace.h"
 #include "platform/shutdown.h"
 #include "ui/dialogs.h"
@@ -70,13 +69,13 @@ int make_automatic_form(const std::string& base) {
 
 int require_database() {
   if (workspace.db_handle >= 0) return 1;
-  forms::msg_database_required();
+  ui::msg_database_required();
   return 0;
 }
 
 int require_form() {
   if (workspace.form_loaded) return 1;
-  forms::msg_form_required();
+  ui::msg_form_required();
   return 0;
 }
 
@@ -153,7 +152,7 @@ int open_database(const std::string& chosen) {
   forms::form_prepare_for_data();
   forms::form.first_line = forms::form.first_column = 0;
   forms::form.cursor_line = forms::form.cursor_column = 0;
-  forms::show_form_window();
+  forms::show_form_screen();
   const int found = forms::form_find_fields();
   w.last_status = static_cast<int16_t>(found);
   if (found == -9 || found == -6) {

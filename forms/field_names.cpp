@@ -9,12 +9,12 @@
 #include "engine/lock.h"
 #include "forms/form_file.h"
 #include "forms/form_memory.h"
-#include "forms/messages.h"
 #include "forms/side_file.h"
 #include "forms/workspace.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "ui/dialogs.h"
+#include "ui/uistate.h"
 
 namespace forms {
 
@@ -219,7 +219,7 @@ int bind_form_fields(int table_field_count, int form_field_count, char* record, 
     }
   }
   if (matched == 0) {
-    msg_names_dont_match();
+    ui::msg_names_dont_match();
     return -1;
   }
   return 0;
@@ -373,6 +373,13 @@ void form_without_database() {
   w.table_field_count = static_cast<int16_t>(w.table_fields.size());
 }
 
+void msg_names_problem() {
+  ui::ui_push(1);
+  ui::error_box2("Can't use this form since there is a form field name problem.  Load",
+                 "a different form, or use the Form-Setup command, then retry");
+  ui::ui_pop();
+}
+
 int open_form_for_database(const std::string& base) {
   Workspace& w = workspace;
   std::string found;
@@ -396,7 +403,7 @@ int open_form_for_database(const std::string& base) {
   if (form_load(base) != LOAD_OK) return -1;
   w.names_ok = fdb_read(base, w.form_field_names) == 0;
   form_prepare_for_data();
-  show_form_window();
+  show_form_screen();
   const int found_fields = form_find_fields();
   w.last_status = static_cast<int16_t>(found_fields);
   if (found_fields == -9 || found_fields == -6) {

@@ -52,6 +52,10 @@ int open_form_for_database(const std::string& base);
 // of its own, named by its form field name.
 void form_without_database();
 
+// "Can't use this form since there is a form field name problem.  Load" /
+// "a different form, or use the Form-Setup command, then retry".
+void msg_names_problem();
+
 // Closes the names file (fdb_handle).
 void fdb_close();
 

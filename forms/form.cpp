@@ -343,6 +343,14 @@ void show_form_window() {
   }
 }
 
+void show_form_screen() {
+  const auto& c = config::active_config;
+  ui::screen_goto(1, 0);
+  ui::screen_fill(FORM_WINDOW_LINES, platform::SCREEN_COLS,
+                  platform::make_cell(' ', ui::make_attr(c.main_bg, c.main_fg)));
+  show_form_window();
+}
+
 uint16_t form_view(const char* title, const char* bottom_text, const char* answer_keys) {
   using namespace platform;
   // The viewer takes the whole screen and gives it back as it found it.
@@ -355,7 +363,6 @@ uint16_t form_view(const char* title, const char* bottom_text, const char* answe
   const int max_line = std::max(0, form.line_count - form.window_lines);
   const int max_col = std::max(0, form.column_count - form.window_columns);
   const uint8_t line_attr = ui::normal_attr();
-  const uint8_t back = ui::make_attr(config::active_config.main_bg, config::active_config.main_fg);
 
   ui::screen_goto(0, 0);
   ui::screen_fill(1, SCREEN_COLS, make_cell(' ', line_attr));
@@ -370,9 +377,7 @@ uint16_t form_view(const char* title, const char* bottom_text, const char* answe
 
   uint16_t result = KB_ESC;
   for (;;) {
-    ui::screen_goto(1, 0);
-    ui::screen_fill(FORM_WINDOW_LINES, SCREEN_COLS, make_cell(' ', back));
-    show_form_window();
+    show_form_screen();
     ui::screen_printf_at(24, 66, line_attr, "L%03d C%03d", form.first_line + form.cursor_line + 1,
                          form.first_column + form.cursor_column + 1);
     ui::screen_goto(24, std::min(text_end + 2, SCREEN_COLS - 1));

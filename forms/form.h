@@ -148,6 +148,9 @@ void fields_to_form_all();
 void fields_to_form_range();
 void clear_field_cells();
 void show_form_window();
+// The window over the form on screen lines 1 to 23, cleared first, so
+// that nothing of an earlier screen shows beside a small form.
+void show_form_screen();
 void fit_window();
 // The auto-number digits into the cells at its position (inside the form
 // only), those cells unprotected.

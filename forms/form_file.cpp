@@ -8,7 +8,6 @@
 
 #include "engine/lock.h"
 #include "forms/form.h"
-#include "forms/messages.h"
 #include "forms/workspace.h"
 #include "platform/files.h"
 #include "ui/colours.h"
@@ -355,11 +354,7 @@ void close_frm_handle() {
   workspace.frm_handle = -1;
 }
 
-void show_write_error(const std::string& path) {
-  char text[300];
-  std::snprintf(text, sizeof text, "Error writing to %s.", path.c_str());
-  msg_write_error_box(text);
-}
+void show_write_error(const std::string& path) { ui::msg_write_error(path.c_str()); }
 
 }  // namespace
 
@@ -519,7 +514,7 @@ int form_save(const std::string& path, bool overwrite) {
   const char* ext = form.kind == FORM_MASTER ? "frm" : "fof";
   const std::string full = existing_or(path + "." + ext);
   const bool exists = file_exists(full);
-  if (exists && !overwrite && !confirm_overwrite_box(full)) return -1;
+  if (exists && !overwrite && !ui::confirm_overwrite(full.c_str())) return -1;
   close_frm_handle();
   if (exists) {
     const int h = engine::side_open_shared(path, ext);
@@ -555,6 +550,9 @@ int form_save(const std::string& path, bool overwrite) {
   if (!ok) {
     platform::files().remove(temp);
     show_write_error(full);
+    // The form on file is the old one, still whole: the auto number goes
+    // on with it.
+    if (exists) workspace.frm_handle = engine::side_open_shared(path, ext);
     return 1;
   }
   if (form.auto_number.present) form.auto_number.file_position = digits;
@@ -562,9 +560,42 @@ int form_save(const std::string& path, bool overwrite) {
   return 0;
 }
 
+int form_rewrite(const std::string& path) {
+  const int lines = form.line_count;
+  const auto cols = static_cast<size_t>(form.column_count);
+  std::vector<uint8_t> cells, attrs;
+  cells.reserve(static_cast<size_t>(lines) * cols * 2);
+  attrs.reserve(static_cast<size_t>(lines) * cols);
+  for (int l = 0; l < lines; ++l) {
+    cells.insert(cells.end(), form.cells[l], form.cells[l] + 2 * cols);
+    attrs.insert(attrs.end(), form.attrs[l], form.attrs[l] + cols);
+  }
+  const int16_t kind = form.kind;
+  int result = 0;
+  if (kind == FORM_FILLED) {
+    // A master holds no record values, and its auto number is the one in
+    // the file now: the digits on the screen may be behind another user's.
+    clear_field_cells();
+    if (auto_number_reload(path) != 0)
+      result = 1;
+    else
+      form_restore_master();
+  }
+  if (result == 0) result = form_save(path, true);
+  if (result != 0) auto_number_next(false);
+  for (int l = 0; l < lines; ++l) {
+    std::memcpy(form.cells[l], cells.data() + static_cast<size_t>(l) * cols * 2, 2 * cols);
+    std::memcpy(form.attrs[l], attrs.data() + static_cast<size_t>(l) * cols, cols);
+  }
+  form.kind = kind;
+  fit_window();
+  if (kind == FORM_FILLED) show_form_window();
+  return result;
+}
+
 int form_write_ascii(const std::string& path) {
   const std::string full = existing_or(path);
-  if (file_exists(full) && !confirm_overwrite_box(full)) return 0;
+  if (file_exists(full) && !ui::confirm_overwrite(full.c_str())) return 0;
   std::string text;
   text.reserve(static_cast<size_t>(form.line_count) * static_cast<size_t>(form.column_count + 2));
   for (int l = 0; l < form.line_count; ++l) {

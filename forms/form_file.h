@@ -37,6 +37,11 @@ int form_load(const std::string& path);
 // Writes path + ".frm" (master) or ".fof" (filled-out): 0 saved, 1 error,
 // -1 the user would not overwrite.
 int form_save(const std::string& path, bool overwrite);
+// Writes the loaded form's file again (after its description changed): a
+// filled-out form is written as its master, without the values in its
+// fields and with the auto number as the file holds it, and stays as it
+// was in memory. 0 saved, 1 error (the message shown).
+int form_rewrite(const std::string& path);
 // The form as plain text lines: 0 written or the user would not overwrite,
 // -1 error.
 int form_write_ascii(const std::string& path);

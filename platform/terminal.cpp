@@ -90,10 +90,15 @@ struct CrashRestore {
   termios modes{};
   char leave[128] = {};
   size_t leave_length = 0;
+  // The terminal modes turned on after the screen began (mouse reports,
+  // xterm key modes), turned off before the screen is left.
+  char undo[64] = {};
+  size_t undo_length = 0;
 } crash;
 
 void on_fatal_signal(int sig) {
   if (crash.fd >= 0) {
+    if (crash.undo_length) (void)!::write(crash.fd, crash.undo, crash.undo_length);
     if (crash.leave_length) (void)!::write(crash.fd, crash.leave, crash.leave_length);
     tcsetattr(crash.fd, TCSANOW, &crash.modes);
   }
@@ -115,7 +120,15 @@ void arm_crash_restore(int fd, const termios& modes, const std::string& leave) {
   }
 }
 
-void disarm_crash_restore() { crash.fd = -1; }
+void set_crash_undo(const std::string& undo) {
+  crash.undo_length = std::min(undo.size(), sizeof crash.undo);
+  std::memcpy(crash.undo, undo.data(), crash.undo_length);
+}
+
+void disarm_crash_restore() {
+  crash.fd = -1;
+  crash.undo_length = 0;
+}
 
 }  // namespace
 
@@ -222,6 +235,7 @@ void TerminalDisplay::begin() {
     mouse_ = mouse_wanted();
     if (mouse_) fputs(MOUSE_ON, out_file_);
     fflush(out_file_);
+    set_crash_undo(std::string(mouse_ ? MOUSE_OFF : "") + XTERM_MODES_OFF);
   }
   read_size();
   shadow_valid_ = false;
@@ -237,6 +251,7 @@ void TerminalDisplay::end() {
   if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
   if (mouse_) fputs(MOUSE_OFF, out_file_);
   mouse_ = false;
+  set_crash_undo("");
   if (shape_cap_) {
     char se[] = "Se";
     const char* reset = tigetstr(se);

@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/critical_box.h"
+#include "config/ui_reporter.h"
 #include "database/commands.h"
 #include "database/viewer.h"
 #include "database/workspace_ops.h"
@@ -24,6 +25,7 @@
 #include "shell/menu.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/manual.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
@@ -163,6 +165,12 @@ int quorl_main(int argc, char** argv) {
   ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
   config::config_defaults();
   config::read_switches(argc, argv);
+  ui::manual_load_index();
+  if (!services.manual)
+    services.manual = [](int count, int first) {
+      ui::manual_set_topics(count, first);
+      ui::show_manual(0);
+    };
 
   fill_menu_bar();
   ui::input_init();
@@ -171,7 +179,11 @@ int quorl_main(int argc, char** argv) {
   // Every table is closed before the screen and the terminal are given
   // back, at a confirmed exit and on a hang-up alike.
   platform::shutdown_register([] { engine::table_close_all(); });
+  // Registered after the tables, so the side files close first.
   install_workspace();
+
+  // The engine's messages and Ctrl+X go through the program's own dialogs.
+  config::install_interface();
 
   ui::screen_init();
   ui::full_screen_window_open();

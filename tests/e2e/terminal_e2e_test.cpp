@@ -80,7 +80,11 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
   ASSERT_TRUE(session->wait_for("Select an existing form."));
   s = session->screen();
   EXPECT_NE(session->screen_text().find("\xE2\x95\x91 Open     \xE2\x95\x91"), std::string::npos);
-  session->keys({"Down", "Down"});
+  // Repeats of a cursor key that pile up count once, so each key waits
+  // for the screen it leads to.
+  session->keys({"Down"});
+  ASSERT_TRUE(session->wait_for("Print the current form."));
+  session->keys({"Down"});
   ASSERT_TRUE(session->wait_for("View the current form."));
   session->keys({"Escape"});
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing form."));

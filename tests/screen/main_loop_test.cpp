@@ -71,10 +71,12 @@ TEST_F(MainLoopTest, EscAsksToExitAndNReturnsToTheBar) {
 
 TEST_F(MainLoopTest, WhereTheMenuReopensAfterACommand) {
   // Manual-Form keeps its item; Database-New goes back to the title.
-  run({'M', 'F', 'X', KB_ESC, KB_ESC, 'Y'});
-  EXPECT_EQ(V::text(snaps.before(2), 7, 5, 8), "Form    ");
-  EXPECT_EQ(V::attr(snaps.before(2), 7, 5), 0x7F);
-  EXPECT_EQ(V::text(snaps.before(2), 23, 2, 8), "Describe");
+  // The manual opens on its pages; Esc leaves it.
+  run({'M', 'F', KB_ESC, 'X', KB_ESC, KB_ESC, 'Y'});
+  EXPECT_NE(V::text(snaps.before(2), 0, 0, 80).find("Help/Manual"), std::string::npos);
+  EXPECT_EQ(V::text(snaps.before(3), 7, 5, 8), "Form    ");
+  EXPECT_EQ(V::attr(snaps.before(3), 7, 5), 0x7F);
+  EXPECT_EQ(V::text(snaps.before(3), 23, 2, 8), "Describe");
   run({'D', 'N', KB_ESC, 'Y'});
   EXPECT_TRUE(bar_highlights(snaps.before(2), 14));
   EXPECT_EQ(V::text(snaps.before(2), 3, 12, 10), std::string(10, ' '));  // no pull-down
