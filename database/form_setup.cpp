@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/commands.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "forms/field_names.h"
@@ -16,7 +17,6 @@
 #include "records/fill_in.h"
 #include "records/screen_lines.h"
 #include "ui/filesel.h"
-#include "ui/uistate.h"
 
 namespace database {
 
@@ -30,17 +30,7 @@ constexpr int NAME_SIZE = forms::FIELD_NAME_MAX;
 // A form is chosen and loaded when none is.
 bool ensure_form() {
   if (workspace.form_loaded) return true;
-  std::string dir = workspace.form_dir;
-  std::string name;
-  ui::ui_push(1);
-  const int r = ui::file_select("Select Form to Set Up", dir, name, "frm",
-                                [](const std::string& p) { return forms::form_read_description(p); });
-  ui::ui_pop();
-  if (r != 0) return false;
-  workspace.form_dir = dir;
-  if (forms::open_form_for_database(name) != 0) return false;
-  workspace.form_path = name;
-  return workspace.form_loaded != 0;
+  return load_form_command(false, "Select Form to Set Up") == 0 && workspace.form_loaded;
 }
 
 // The form's fields while they hold name buffers, put back afterwards.

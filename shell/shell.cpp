@@ -1,6 +1,8 @@
 // The program's life.
 #include "shell/shell.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "engine/table.h"
 #include "forms/workspace.h"
 #include "records/hooks.h"
+#include "records/screen_lines.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -79,6 +82,14 @@ void install_workspace() {
     const Command* c = find_command(code);
     if (c && !c->run) set_command(code, run);
   }
+  if (!services.redraw_status_line)
+    services.redraw_status_line = [] {
+      records::show_title_line();
+      if (forms::workspace.db_handle >= 0) {
+        engine::table_select(forms::workspace.db_handle);
+        records::show_record_number(static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)));
+      }
+    };
   if (!records::record_hooks.database_open)
     records::record_hooks.database_open = [] {
       const Command* open = find_command(201);
