@@ -260,12 +260,7 @@ int match_dialog() {
       if (f.value && records::is_memo_field(f)) std::memset(f.value, ' ', static_cast<size_t>(f.value_size));
     }
     records::fill.mask_entry = true;
-    forms::clear_field_cells();
-    for (int i = 0; i < w.form_field_count; ++i) {
-      w.form_fields[i].first_shown = 0;
-      records::redraw_field(w.form_fields[i]);
-    }
-    records::redraw_form();
+    records::redraw_all_fields();
     records::show_mode_line(static_cast<uint32_t>(std::max<int32_t>(start, 0)), "Enter Match Mask");
     const uint16_t k = records::fill_in_record();
     records::fill.mask_entry = false;

@@ -57,7 +57,7 @@ void locking_for_update() {
 int run_calculations(bool new_record) {
   if (!records::has_field_calculations() || !record_hooks.run_field_calculations) return 0;
   const int r = record_hooks.run_field_calculations(new_record);
-  if (r == 0) records::show_record_in_form();
+  if (r == 0) records::redraw_all_fields();
   return r;
 }
 

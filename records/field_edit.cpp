@@ -40,6 +40,11 @@ namespace {
 // CCYYMMDD.
 bool date_in_edit_form = false;
 
+// The temporary memo file goes, whatever the editor left under its name.
+void remove_temporary(const char* name) {
+  if (::unlink(name) != 0 && errno == EISDIR) ::rmdir(name);
+}
+
 bool word_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
 
 // Cursor position inside the field (cells from its first cell).
@@ -223,9 +228,10 @@ bool leave_field_checks() {
   if (fill.names_mode || fill.name_entry || fill.mask_entry || !f.bound || type == 'M') return true;
   if (type == 'D') {
     const int size = std::min<int>(f.value_size, 8);
-    if (!all_blank(f.value, size)) {
-      char stored[9];
-      date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+    char stored[9];
+    date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+    // The picture of a blank date ("  /  /  ") holds no digits: no date.
+    if (!all_blank(f.value, size) && !all_blank(stored, 8)) {
       int status = 0;
       engine::date_to_julian(stored, &status);
       if (status != 0) {
@@ -446,7 +452,7 @@ void edit_memo() {
   }
   if (::close(fd) != 0) written = false;
   if (!written) {
-    ::unlink(name);
+    remove_temporary(name);
     ui::error_box("Error writing to temporary memo file");
     ui::ui_pop();
     return;
@@ -466,7 +472,7 @@ void edit_memo() {
   ui::window_hide(&blank);
   ui::window_free(&blank);
   if (ran != 0) {
-    ::unlink(name);
+    remove_temporary(name);
     redraw_field(f);
     ui::ui_pop();
     return;
@@ -474,7 +480,7 @@ void edit_memo() {
 
   const int in = ::open(name, O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    ::unlink(name);
+    remove_temporary(name);
     ui::error_box("Can't find temporary memo file");
     redraw_field(f);
     ui::ui_pop();
@@ -494,7 +500,7 @@ void edit_memo() {
     got += static_cast<int>(n);
   }
   ::close(in);
-  ::unlink(name);
+  remove_temporary(name);
   // Characters below 32 that the editor left (line ends) are kept in the
   // text; the cells show them as blanks.
   std::memset(buffer + got, ' ', static_cast<size_t>(forms::MEMO_VALUE_SIZE - got));

@@ -297,6 +297,15 @@ void redraw_field(const FormField& f) {
   if (visible(f.line, f.column) || visible(f.line, f.column + f.width - 1)) redraw_form();
 }
 
+void redraw_all_fields() {
+  forms::clear_field_cells();
+  for (int i = 0; i < field_count(); ++i) {
+    field_at(i).first_shown = 0;
+    redraw_field(field_at(i));
+  }
+  redraw_form();
+}
+
 void show_record_in_form() {
   forms::fields_to_form();
   if (field_count() > 0 && fill.current_field < field_count()) {
@@ -516,7 +525,7 @@ uint16_t fill_in_record() {
       if (!confirm("This command recalls all fields.  Are you sure")) continue;
       engine::table_select(workspace.db_handle);
       std::memcpy(engine::record_buffer(), prev, static_cast<size_t>(engine::record_length()));
-      show_record_in_form();
+      redraw_all_fields();
       enter_field();
       fill.modified = true;
       continue;
@@ -535,7 +544,7 @@ uint16_t fill_in_record() {
       if (record_hooks.run_field_calculations && has_field_calculations()) {
         restore_date_value();
         if (record_hooks.run_field_calculations(fill.adding) == 0) fill.modified = true;
-        show_record_in_form();
+        redraw_all_fields();
         enter_field();
       }
       continue;

@@ -43,6 +43,8 @@ bool is_date_field(const forms::FormField& f);
 void go_to_field(int f);
 // Writes the field's value into its cells and the cells onto the screen.
 void redraw_field(const forms::FormField& f);
+// Every field's cells from the values as they stand, and the form shown.
+void redraw_all_fields();
 // Redraws the visible part of the form.
 void redraw_form();
 // Puts the record values into the form and shows it, the current field in
