@@ -9,6 +9,7 @@
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
+#include "expr/index_keys.h"
 #include "forms/field_names.h"
 #include "forms/form_file.h"
 #include "forms/workspace.h"
@@ -26,6 +27,7 @@ void RecordsTest::SetUp() {
   ui::beep_on_error = true;
   ui::beep_on_save = false;
   answers.default_key = 27;
+  expr_install_index_keys();
 }
 
 void RecordsTest::TearDown() {
