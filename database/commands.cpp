@@ -8,6 +8,7 @@
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
+#include "expr/index_keys.h"
 #include "forms/form.h"
 #include "forms/field_names.h"
 #include "forms/form_file.h"
@@ -62,6 +63,8 @@ std::string describe_form_file(const std::string& frm_path) { return forms::form
 
 void database_start() {
   engine::engine_init();
+  // Index keys are expressions: without this no index opens.
+  expr_install_index_keys();
   forms::form_memory_resize();
   database_init();
 }

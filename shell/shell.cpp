@@ -16,7 +16,6 @@
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
-#include "expr/index_keys.h"
 #include "forms/workspace.h"
 #include "records/hooks.h"
 #include "records/screen_lines.h"
@@ -187,7 +186,6 @@ int quorl_main(int argc, char** argv) {
   fill_menu_bar();
   ui::input_init();
   engine::engine_init();
-  expr_install_index_keys();
   engine::lock_set_enabled(1);
   // Every table is closed before the screen and the terminal are given
   // back, at a confirmed exit and on a hang-up alike.

@@ -33,9 +33,12 @@ bool given(const char* s) { return s && *s; }
 
 int text_len(const char* s) { return given(s) ? static_cast<int>(std::char_traits<char>::length(s)) : 0; }
 
-// One opening of the list; returns the result, or PICK_REOPEN.
+// One opening of the list; returns the result. reopen is set when the
+// hook asked for the list to open again (an index of 1 is a choice, not
+// that request).
 int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
-              const char* header1, const char* header2, const char* title) {
+              const char* header1, const char* header2, const char* title, bool& reopen) {
+  reopen = false;
   const int n = static_cast<int>(items.size());
   std::vector<int> order(static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
@@ -131,7 +134,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
       const int h = key_hook(k, state);
       for (int i = 0; i < n; ++i)
         if (order[static_cast<size_t>(i)] == state.highlighted) hl = i;
-      if (h == PICK_REOPEN) { answer = PICK_REOPEN; break; }
+      if (h == PICK_REOPEN) { reopen = true; break; }
       if (h == PICK_BEEP_REDRAW) { beep_error(); continue; }
       if (h == PICK_REDRAW) continue;
       if (h == PICK_CLOSE_15) { answer = PICK_HOOK_CLOSED; break; }
@@ -167,8 +170,9 @@ int pick_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
               const char* header1, const char* header2, const char* title) {
   for (;;) {
     if (items.empty()) return -1;
-    const int r = show_list(sort, key_hook, result, items, header1, header2, title);
-    if (r != PICK_REOPEN) return r;
+    bool reopen = false;
+    const int r = show_list(sort, key_hook, result, items, header1, header2, title, reopen);
+    if (!reopen) return r;
   }
 }
 

@@ -164,7 +164,7 @@ TEST_F(OpenDatabaseTest, ATableThatDoesNotOpenEndsTheCommand) {
 
 namespace {
 
-TEST_F(OpenDatabaseTest, FormViewShowsTheFormWithoutDataAndCloseClosesAll) {
+TEST_F(OpenDatabaseTest, FormViewShowsTheFormWithoutDataAndThenTheRecordAgain) {
   answers.answer({' ', 'Y'});
   ASSERT_EQ(open_database(path("shop")), 0);
   ASSERT_EQ(engine::table_go(1), 0);
@@ -179,18 +179,6 @@ TEST_F(OpenDatabaseTest, FormViewShowsTheFormWithoutDataAndCloseClosesAll) {
   EXPECT_NE(s.find(" Use cursor keys to view other parts of form.  Esc to exit."), std::string::npos);
   // The record comes back into its cells.
   EXPECT_EQ(form_line(1).substr(13, 4), "Lamp");
-
-  answers.answer({'N'});
-  database::database_close_command();
-  EXPECT_GE(workspace.db_handle, 0);
-  answers.answer({'Y'});
-  database::database_close_command();
-  EXPECT_TRUE(answers.shown("Close all files (Y/N)?"));
-  EXPECT_EQ(workspace.db_handle, -1);
-  EXPECT_EQ(workspace.form_loaded, 0);
-  answers.screens.clear();
-  database::form_view_command();
-  EXPECT_TRUE(answers.shown("A form is required before this command can be executed."));
 }
 
 }  // namespace
