@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/config_record.h"
+#include "database/form_setup.h"
 #include "database/navigate.h"
 #include "database/search.h"
 #include "database/viewer.h"
@@ -13,7 +14,9 @@
 #include "engine/table.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
+#include "platform/files.h"
 #include "records/fill_in.h"
+#include "records/hooks.h"
 #include "tests/records/records_fixture.h"
 
 using namespace database;
@@ -359,6 +362,61 @@ TEST_F(NavigateTest, SearchCommandRunsTheViewerAndDropsItsSelection) {
   EXPECT_TRUE(answers.shown("First Bert"));
   EXPECT_FALSE(selection.active);
   EXPECT_TRUE(engine::table_handle(workspace.db_handle)->filters.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavigateTest, FormSetupNamesTheFieldsWithTheFormHeldForThisUser) {
+  // The chart hook runs in the middle of the name entry: another open of
+  // the names file for writing is refused then.
+  bool refused_meanwhile = false;
+  records::record_hooks.character_lookup = [&] {
+    int h = -1;
+    const platform::Status s = platform::files().open(path("people.fdb"), platform::Access::read_write,
+                                                      platform::Share::deny_none, platform::Create::open_existing, &h);
+    refused_meanwhile = !s.ok();
+    if (s.ok()) platform::files().close(h);
+    return 0;
+  };
+  const int before = bells();
+  // Names mode: Alt-N does nothing; F7 on the last field replaces its name.
+  answers.answer({alt_code_for('N'), alt_code_for('A'), KB_CTRL_END, KB_F7});
+  type("EXTRA");
+  answers.answer({KB_ENTER, KB_CTRL_HOME, alt_code_for('C')});
+  type("GIVEN");
+  answers.answer({KB_F10});
+  form_setup_command();
+  EXPECT_TRUE(answers.shown("Enter Field Names"));
+  EXPECT_TRUE(answers.shown("F2:Fields F9:Edit F10:Save"));
+  EXPECT_TRUE(answers.shown("  1/FIRST"));
+  EXPECT_GE(bells() - before, 1);
+  EXPECT_TRUE(refused_meanwhile);
+  EXPECT_EQ(workspace.db_handle, -1);
+  EXPECT_EQ(workspace.names_ok, 1);
+  EXPECT_EQ(workspace.form_field_names, (std::vector<std::string>{"GIVEN", "LAST", "EXTRA"}));
+  const auto fdb = forms_test::file_bytes(path("people.fdb"));
+  const std::string names(fdb.begin() + 16, fdb.end());
+  EXPECT_EQ(names, std::string("GIVEN\0LAST\0EXTRA\0", 17));
+  // Given back for shared use afterwards.
+  int h = -1;
+  EXPECT_TRUE(platform::files()
+                  .open(path("people.fdb"), platform::Access::read_write, platform::Share::deny_none,
+                        platform::Create::open_existing, &h)
+                  .ok());
+  platform::files().close(h);
+}
+
+TEST_F(NavigateTest, FormSetupRefusesRepeatedNamesAndEscKeepsTheOldOnes) {
+  answers.answer({KB_TAB, alt_code_for('C')});
+  type("first");
+  // The repeated name is refused; Esc then leaves without saving.
+  answers.answer({KB_F10, ' ', KB_ESC, 'Y'});
+  form_setup_command();
+  EXPECT_TRUE(answers.shown("This form field name is used more than once"));
+  const auto fdb = forms_test::file_bytes(path("people.fdb"));
+  EXPECT_EQ(std::string(fdb.begin() + 16, fdb.end()), std::string("FIRST\0LAST\0NUM\0", 15));
 }
 
 }  // namespace
