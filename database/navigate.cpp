@@ -44,6 +44,17 @@ bool record_gone() {
   return true;
 }
 
+// The end of a movement: the record shown, or the failure passed on.
+int shown_unless_failed(int r) {
+  if (r < 0) {
+    release_record();
+    return -1;
+  }
+  show_record();
+  release_record();
+  return 0;
+}
+
 // Reads the found record again by its number (a test may have changed the
 // buffer while it looked at it) and shows it.
 int show_found() {
@@ -55,6 +66,22 @@ int show_found() {
   show_record();
   release_record();
   return 0;
+}
+
+// The end of a movement among the selected records: nothing selected puts
+// the start record back with the message.
+int found_or_not(int r, int32_t start) {
+  if (r == engine::MOVE_AT_TOP || r == engine::MOVE_AT_END) {
+    reread(start);
+    release_record();
+    ui::msg_record_not_found();
+    return r;
+  }
+  if (r < 0) {
+    release_record();
+    return -1;
+  }
+  return show_found();
 }
 
 }  // namespace
@@ -114,13 +141,7 @@ int goto_next_undeleted() {
     if (skip_it()) reread(start);
     if (r > 0) r = 0;
   }
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  show_record();
-  release_record();
-  return 0;
+  return shown_unless_failed(r);
 }
 
 int goto_prev_undeleted() {
@@ -147,13 +168,7 @@ int goto_prev_undeleted() {
     }
     if (r > 0) r = 0;
   }
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  show_record();
-  release_record();
-  return 0;
+  return shown_unless_failed(r);
 }
 
 namespace {
@@ -181,17 +196,7 @@ int find_end(bool last) {
   if (!select_database()) return -1;
   const int32_t start = engine::table_recno();
   const int r = last ? engine::table_bottom_filtered() : engine::table_top_filtered();
-  if (r == engine::MOVE_AT_TOP || r == engine::MOVE_AT_END) {
-    reread(start);
-    release_record();
-    ui::msg_record_not_found();
-    return r;
-  }
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  return show_found();
+  return found_or_not(r, start);
 }
 
 }  // namespace
@@ -207,17 +212,7 @@ int find_next() {
   const int32_t start = engine::table_recno();
   if (start == 0) return find_last();
   const int r = engine::table_skip_filtered(1);
-  if (r == engine::MOVE_AT_TOP || r == engine::MOVE_AT_END) {
-    reread(start);
-    release_record();
-    ui::msg_record_not_found();
-    return r;
-  }
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  return show_found();
+  return found_or_not(r, start);
 }
 
 int find_prev() {
@@ -246,13 +241,7 @@ int show_first_found() {
   }
   const int32_t recno = engine::table_recno();
   const int r = recno != 0 ? engine::table_go(recno) : engine::table_top_filtered();
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  show_record();
-  release_record();
-  return 0;
+  return shown_unless_failed(r);
 }
 
 void drop_selection() {

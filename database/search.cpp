@@ -96,6 +96,26 @@ struct Prompt {
   ~Prompt() { close(); }
 };
 
+// Nothing was selected: the start record again, and the message.
+void no_match(int32_t start) {
+  reread(start);
+  release();
+  ui::msg_no_records_match();
+}
+
+// The end of a search dialog: its window closed; a failure of the engine
+// (or Esc in the middle of a search) leaves no selection behind.
+int finish(Prompt& prompt, int result, int32_t start) {
+  prompt.close();
+  ui::ui_pop();
+  if (result == -1 || result == -10) {
+    drop_selection();
+    reread(start);
+    return result;
+  }
+  return 0;
+}
+
 int ask_continue(const char* text) {
   // 1 Yes, 2 Modify, 0 No.
   return ui::ask_yes_no_modify(text);
@@ -223,21 +243,12 @@ int search_dialog() {
       if (result == 0) result = engine::table_skip_filtered(1);
     }
     if (not_selected(result)) {
-      reread(start);
-      release();
-      ui::msg_no_records_match();
+      no_match(start);
       continue;
     }
     break;
   }
-  prompt.close();
-  ui::ui_pop();
-  if (result == -1 || result == -10) {
-    drop_selection();
-    reread(start);
-    return result;
-  }
-  return 0;
+  return finish(prompt, result, start);
 }
 
 int match_dialog() {
@@ -277,9 +288,7 @@ int match_dialog() {
     install_not_deleted();
     result = engine::table_top_filtered();
     if (not_selected(result)) {
-      reread(start);
-      release();
-      ui::msg_no_records_match();
+      no_match(start);
       continue;
     }
     break;
@@ -370,21 +379,12 @@ int query_dialog(const char* title, const char* line) {
       result = engine::table_skip_filtered(1);
     }
     if (not_selected(result)) {
-      reread(start);
-      release();
-      ui::msg_no_records_match();
+      no_match(start);
       continue;
     }
     break;
   }
-  prompt.close();
-  ui::ui_pop();
-  if (result == -1 || result == -10) {
-    drop_selection();
-    reread(start);
-    return result;
-  }
-  return 0;
+  return finish(prompt, result, start);
 }
 
 int seek_index_value(const std::string& typed) {
