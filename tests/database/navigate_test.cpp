@@ -420,3 +420,26 @@ TEST_F(NavigateTest, FormSetupRefusesRepeatedNamesAndEscKeepsTheOldOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigateTest, FormSetupTakesANameFromTheFieldsOfADatabase) {
+  // On the third field F2 lists the fields of a table; Down, Enter takes
+  // the second one.
+  answers.answer({KB_TAB, KB_TAB, KB_F2});
+  type("people");
+  answers.answer({KB_ENTER, KB_DOWN, KB_ENTER, KB_ESC, 'Y'});
+  form_setup_command();
+  EXPECT_TRUE(answers.shown("Select Database File"));
+  bool listed = false;
+  for (const std::string& s : answers.screens)
+    if (s.find("FIRST") != std::string::npos && s.find("NUM") != std::string::npos &&
+        s.find("Select Field Name") != std::string::npos)
+      listed = true;
+  EXPECT_TRUE(listed);
+  // The name taken shows in the field before Esc gives the old names back.
+  EXPECT_TRUE(answers.shown("Num LAST"));
+  EXPECT_EQ(workspace.form_field_names, (std::vector<std::string>{"FIRST", "LAST", "NUM"}));
+}
+
+}  // namespace

@@ -302,3 +302,34 @@ TEST_F(FillInTest, ReviseAddRunsTheFieldCalculationsWhenInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FillInTest, PageKeysScrollTheFormAndTakeTheFirstFieldShown) {
+  engine::table_close_all();
+  forms::workspace_reset();
+  std::vector<std::string> lines(60, "");
+  lines[0] = "Top~   ~";
+  lines[40] = "Low~   ~";
+  lines[59] = "End~   ~";
+  open_with_form("tall", {forms_test::field("TOP", 'C', 3), forms_test::field("LOW", 'C', 3),
+                          forms_test::field("END", 'C', 3)},
+                 lines, 30, {"TOP", "LOW", "END"});
+  run(0, {KB_PGDN, KB_ESC});
+  EXPECT_EQ(current(), 1);
+  EXPECT_EQ(forms::form.first_line, 23);
+  // The bottom of the form shows lines 38 to 60: the first field in it.
+  run(0, {KB_CTRL_PGDN, KB_ESC});
+  EXPECT_EQ(forms::form.first_line, 37);
+  EXPECT_EQ(current(), 1);
+  // Going to a field below the window moves the view by a window height.
+  forms::form.first_line = 0;
+  run(0, {KB_DOWN, KB_ESC});
+  EXPECT_EQ(current(), 1);
+  EXPECT_EQ(forms::form.first_line, 23);
+  run(1, {20, KB_ESC});  // Ctrl-T
+  EXPECT_EQ(forms::form.first_line, 0);
+  EXPECT_EQ(current(), 0);
+}
+
+}  // namespace
