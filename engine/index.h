@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,10 @@ constexpr uint16_t NDX_UNIQUE_WORD = 256;  // byte 22 = 0, byte 23 = 1
 
 // The shared block cache: its first size, what it grows by when every slot
 // is on some index's path, and how many released blocks one index keeps
-// before eviction moves on to the next index.
-constexpr int INDEX_CACHE_SLOTS = 12;
+// before eviction moves on to the next index. A slot is a block and a few
+// bytes; 4096 of them (2 MB) keep the upper levels of several large trees in
+// memory, so that a seek reads little more than its leaf.
+constexpr int INDEX_CACHE_SLOTS = 4096;
 constexpr int INDEX_CACHE_GROWTH = 5;
 constexpr int INDEX_MAX_SAVED = 20;
 
@@ -53,6 +54,8 @@ constexpr int32_t CHECK_MAX_RECORDS = 524032;
 // A slot of the block cache, shared by all open indexes: the block exactly
 // as on disk, with the cursor position inside it.
 struct IndexBlock {
+  int16_t prev = -1;  // links in the saved list of its index
+  int16_t next = -1;
   int16_t changed = 0;
   int32_t block_number = 0;
   int16_t position = 0;
@@ -73,8 +76,11 @@ struct IndexHandle {
   // Cache slots on the way from the root to the current block; the last is
   // the current block and its position is the cursor.
   std::vector<int16_t> path_blocks;
-  // Slots released from the path, oldest first.
-  std::deque<int16_t> saved_blocks;
+  // Slots released from the path, oldest first (linked through the slots).
+  int16_t saved_first = -1;
+  int16_t saved_last = -1;
+  int saved_count = 0;
+  std::vector<int16_t> changed_blocks;  // slots marked changed since the last write
   int max_blocks = INDEX_MAX_SAVED;
   uint16_t counter_seen = 0;
   char key_type = 0;  // C, N, F or D: the type of the key expression's result
@@ -162,15 +168,17 @@ int index_build(int i);
 // without a key, or one of the CHECK_ results (-1 after a message).
 int index_test(int i);
 
-// What a build may use; tests shrink it to reach the work file and the
-// size refusals with small tables.
-struct IndexBuildLimits {
+// What the index layer may use; tests shrink it to reach the work file,
+// the size refusals and cache eviction with small tables.
+struct IndexLimits {
   // The largest sort buffer. With 600 runs this indexes a table of many
   // more than 10,000,000 records on a 20-byte key.
   size_t sort_buffer_max = size_t{32} << 20;
   int max_runs = 600;
+  // Slots of the block cache when it is first made (after index_reset).
+  int cache_slots = INDEX_CACHE_SLOTS;
 };
-IndexBuildLimits& index_build_limits();
+IndexLimits& index_limits();
 
 // How many cache slots exist and how many are free (for tests).
 int index_cache_slots();

@@ -19,8 +19,8 @@ namespace engine {
 
 using namespace ndx;
 
-IndexBuildLimits& index_build_limits() {
-  static IndexBuildLimits limits;
+IndexLimits& index_limits() {
+  static IndexLimits limits;
   return limits;
 }
 
@@ -133,7 +133,7 @@ const uint8_t* sorted(const Build& b, size_t j) { return b.record(b.order[j].pos
 // ---- the sort buffer ----
 
 int size_buffer(Build& b) {
-  const IndexBuildLimits& lim = index_build_limits();
+  const IndexLimits& lim = index_limits();
   const size_t largest = std::max<size_t>(1, lim.sort_buffer_max / b.rec_len);
   const size_t max_runs = static_cast<size_t>(std::max(1, lim.max_runs));
   size_t r = std::min(largest, std::max(FIRST_TRY_RECORDS, static_cast<size_t>(b.count)));
@@ -212,7 +212,7 @@ class SortedKeys {
       return 0;
     }
     const size_t k = static_cast<size_t>(b_.runs);
-    if (k > static_cast<size_t>(index_build_limits().max_runs) || k > b_.capacity) {
+    if (k > static_cast<size_t>(index_limits().max_runs) || k > b_.capacity) {
       engine_error(ERR_OVERWRITTEN, {"BUILD_SORT"});
       return -1;
     }

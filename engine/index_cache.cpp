@@ -83,6 +83,88 @@ int report_damaged(const IndexHandle& x) {
   return -1;
 }
 
+// ---- the saved lists ----
+
+size_t SavedMap::home(int owner, int32_t block) const {
+  uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(owner)) << 32) ^ static_cast<uint32_t>(block);
+  h *= 0x9E3779B97F4A7C15ULL;
+  return static_cast<size_t>(h >> 32) & (buckets_.size() - 1);
+}
+
+void SavedMap::reserve(int slots) {
+  size_t want = 16;
+  while (want < static_cast<size_t>(slots) * 2) want *= 2;
+  if (want <= buckets_.size()) return;
+  std::vector<int16_t> old;
+  old.swap(buckets_);
+  buckets_.assign(want, -1);
+  for (int16_t s : old)
+    if (s >= 0) insert(s);
+}
+
+void SavedMap::insert(int16_t s) {
+  const IndexBlock& b = slot(s);
+  size_t at = home(b.owner, b.block_number);
+  while (buckets_[at] >= 0) at = (at + 1) & (buckets_.size() - 1);
+  buckets_[at] = s;
+}
+
+int16_t SavedMap::find(int owner, int32_t block) const {
+  if (buckets_.empty()) return -1;
+  for (size_t at = home(owner, block);; at = (at + 1) & (buckets_.size() - 1)) {
+    const int16_t s = buckets_[at];
+    if (s < 0) return -1;
+    const IndexBlock& b = slot(s);
+    if (b.owner == owner && b.block_number == block) return s;
+  }
+}
+
+void SavedMap::erase(int16_t s) {
+  const size_t mask = buckets_.size() - 1;
+  size_t at = home(slot(s).owner, slot(s).block_number);
+  while (buckets_[at] != s) at = (at + 1) & mask;
+  // Moves later entries of the run back so that no search stops early.
+  size_t hole = at;
+  for (size_t next = (hole + 1) & mask; buckets_[next] >= 0; next = (next + 1) & mask) {
+    const IndexBlock& b = slot(buckets_[next]);
+    const size_t want = home(b.owner, b.block_number);
+    const bool movable = hole <= next ? (want <= hole || want > next) : (want <= hole && want > next);
+    if (movable) {
+      buckets_[hole] = buckets_[next];
+      hole = next;
+    }
+  }
+  buckets_[hole] = -1;
+}
+
+void saved_push(IndexHandle& x, int16_t s) {
+  IndexBlock& b = slot(s);
+  b.prev = x.saved_last;
+  b.next = -1;
+  if (x.saved_last >= 0)
+    slot(x.saved_last).next = s;
+  else
+    x.saved_first = s;
+  x.saved_last = s;
+  ++x.saved_count;
+  state().saved.insert(s);
+}
+
+void saved_unlink(IndexHandle& x, int16_t s) {
+  IndexBlock& b = slot(s);
+  state().saved.erase(s);
+  if (b.prev >= 0)
+    slot(b.prev).next = b.next;
+  else
+    x.saved_first = b.next;
+  if (b.next >= 0)
+    slot(b.next).prev = b.prev;
+  else
+    x.saved_last = b.prev;
+  b.prev = b.next = -1;
+  --x.saved_count;
+}
+
 // ---- slots ----
 
 namespace {
@@ -93,6 +175,7 @@ void grow_cache(int add) {
     st.cache.emplace_back();
     st.free_slots.push_back(static_cast<int16_t>(st.cache.size() - 1));
   }
+  st.saved.reserve(static_cast<int>(st.cache.size()));
 }
 
 }  // namespace
@@ -121,7 +204,7 @@ void cache_release(int16_t s) {
 
 int16_t cache_take(int i) {
   State& st = state();
-  if (st.cache.empty()) grow_cache(INDEX_CACHE_SLOTS);
+  if (st.cache.empty()) grow_cache(std::max(1, index_limits().cache_slots));
   if (st.free_slots.empty()) {
     // Evict round-robin over the open indexes, from the last victim on,
     // taking the oldest released block of one that has any; an index keeps
@@ -132,15 +215,13 @@ int16_t cache_take(int i) {
     for (int k = 0; k < n; ++k) {
       const int v = (start + k) % n;
       IndexHandle* victim = st.pool.get(v);
-      if (!victim || victim->saved_blocks.empty()) continue;
-      const int16_t s = victim->saved_blocks.front();
+      if (!victim || victim->saved_count == 0) continue;
+      const int16_t s = victim->saved_first;
       IndexBlock& b = slot(s);
       if (b.changed && write_block(*victim, b) != 0) return -1;
-      victim->saved_blocks.pop_front();
+      saved_unlink(*victim, s);
       cache_release(s);
-      st.last_victim = static_cast<int>(victim->saved_blocks.size()) < victim->max_blocks
-                           ? (v + 1) % n
-                           : v;
+      st.last_victim = victim->saved_count < victim->max_blocks ? (v + 1) % n : v;
       break;
     }
     // Every slot is on some path: only then does the cache grow.
@@ -155,14 +236,33 @@ int16_t cache_take(int i) {
   return s;
 }
 
+void mark_changed(IndexHandle& x, int16_t s) {
+  IndexBlock& b = slot(s);
+  if (!b.changed) x.changed_blocks.push_back(s);
+  b.changed = 1;
+  std::vector<int16_t>& list = x.changed_blocks;
+  if (list.size() > 2 * state().cache.size()) {
+    // Long runs between flushes: forget slots written by eviction meanwhile.
+    const int i = b.owner;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](int16_t k) { return slot(k).owner != i || !slot(k).changed; }),
+               list.end());
+  }
+}
+
 int write_changed(int i) {
   IndexHandle* x = state().pool.get(i);
   if (!x) return 0;
   int result = 0;
-  for (int16_t s : x->path_blocks)
-    if (slot(s).changed && write_block(*x, slot(s)) != 0) result = -1;
-  for (int16_t s : x->saved_blocks)
-    if (slot(s).changed && write_block(*x, slot(s)) != 0) result = -1;
+  // A slot may have been evicted (and written) or taken by another index
+  // since it was marked.
+  for (int16_t s : x->changed_blocks) {
+    IndexBlock& b = slot(s);
+    if (b.owner == i && b.changed && write_block(*x, b) != 0) result = -1;
+  }
+  if (result == 0) x->changed_blocks.clear();
   return result;
 }
 
@@ -170,18 +270,23 @@ int discard_blocks(int i) {
   IndexHandle* x = state().pool.get(i);
   if (!x) return 0;
   const int result = write_changed(i);
+  x->changed_blocks.clear();
   for (int16_t s : x->path_blocks) cache_release(s);
-  for (int16_t s : x->saved_blocks) cache_release(s);
   x->path_blocks.clear();
-  x->saved_blocks.clear();
+  while (x->saved_first >= 0) {
+    const int16_t s = x->saved_first;
+    saved_unlink(*x, s);
+    cache_release(s);
+  }
   return result;
 }
 
 void ascend(int i) {
   IndexHandle& x = ix(i);
   if (x.path_blocks.empty()) return;
-  x.saved_blocks.push_back(x.path_blocks.back());
+  const int16_t s = x.path_blocks.back();
   x.path_blocks.pop_back();
+  saved_push(x, s);
 }
 
 void release_path(int i) {
@@ -207,16 +312,11 @@ int descend(int i, bool backwards) {
   for (int16_t s : x.path_blocks)
     if (slot(s).block_number == block) return report_damaged(x);
 
-  int16_t s = -1;
-  for (auto it = x.saved_blocks.begin(); it != x.saved_blocks.end(); ++it) {
-    if (slot(*it).block_number == block) {
-      s = *it;
-      x.saved_blocks.erase(it);
-      x.path_blocks.push_back(s);
-      break;
-    }
-  }
-  if (s < 0) {
+  int16_t s = state().saved.find(i, block);
+  if (s >= 0) {
+    saved_unlink(x, s);
+    x.path_blocks.push_back(s);
+  } else {
     s = static_cast<int16_t>(b4get(i));
     if (s < 0) return -1;
     IndexBlock& b = slot(s);

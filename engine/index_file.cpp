@@ -136,13 +136,28 @@ bool evaluate_blank(IndexHandle& x, TableHandle& t, KeyValue* v) {
   return ok;
 }
 
-// A key's record number must name a record of the table.
+// A key's record number must name a record of the table. Records never
+// go away under an open table (only a rebuild removes them), so a number
+// within the count last seen needs no look at the file.
 int record_exists(int i, int32_t rec) {
+  const TableHandle* t = owner(ix(i));
+  if (t && rec >= 1 && rec <= t->known_count) return 0;
   const int32_t count = table_record_count();
   if (count < 0) return -1;
   if (rec >= 1 && rec <= count) return 0;
   engine_error(ERR_INDEX_RECORD, {ix(i).path});
   return -1;
+}
+
+// A slot of the index pool for path, owned by the current table; -1 after
+// a message.
+int new_slot(const std::string& path) {
+  const int i = state().pool.h4create();
+  if (i < 0) return -1;
+  IndexHandle& x = ix(i);
+  x.path = path;
+  x.owner_table = table_current_number();
+  return i;
 }
 
 void release_key(IndexHandle& x) {
@@ -187,18 +202,6 @@ bool evaluate_key(int i, uint8_t* out) {
   std::memcpy(out, v.text, static_cast<size_t>(n));
   std::memset(out + n, ' ', static_cast<size_t>(klen - n));
   return true;
-}
-
-void split_extension(const std::string& path, std::string* base, std::string* ext) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    *base = path;
-    ext->clear();
-  } else {
-    *base = path.substr(0, dot);
-    *ext = path.substr(dot + 1);
-  }
 }
 
 int write_header(IndexHandle& x) {
@@ -323,11 +326,9 @@ int index_open(const std::string& name) {
     engine_error(ERR_NO_DATABASE);
     return -1;
   }
-  const int i = state().pool.h4create();
+  const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
-  x.path = path;
-  x.owner_table = table_current_number();
   x.ndx_fd = share_open(SHARE_OPEN, path);
   if (x.ndx_fd < 0) {
     state().pool.H4FREE(i);
@@ -383,11 +384,9 @@ int index_create(const std::string& name, const std::string& key_expression, boo
     engine_error(ERR_CREATE, {path});
     return -1;
   }
-  const int i = state().pool.h4create();
+  const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
-  x.path = path;
-  x.owner_table = table_current_number();
   ndx_set_unique(x, unique);
   ndx_set_expression(x, key_expression);
   x.ndx_fd = share_open(SHARE_REPLACE, path);
@@ -610,9 +609,10 @@ class IndexLayer final : public IndexHooks {
     return result;
   }
 
-  void release_header_lock(TableHandle& t) override {
-    if (t.selected_index >= 0) flush_one(t.selected_index);
-  }
+  // Every index of the table, not only the selected one: the holder of the
+  // table's lock may be waiting for any of them to keep its upkeep going,
+  // and would wait for ever while we wait for it.
+  void release_header_lock(TableHandle& t) override { flush(t); }
 
   int lock_all(TableHandle& t) override {
     for (int k = t.first_index; k >= 0; k = ix(k).next)
@@ -646,7 +646,7 @@ class IndexLayer final : public IndexHooks {
       IndexHandle& x = ix(list[j]);
       flush_one(list[j]);
       std::string base, ext;
-      split_extension(x.path, &base, &ext);
+      split_path(x.path, &base, &ext);
       const int r = for_update ? side_take_for_update(base, ext, &x.ndx_fd)
                                : side_return_shared(base, ext, &x.ndx_fd);
       if (r != 0) {
@@ -655,7 +655,7 @@ class IndexLayer final : public IndexHooks {
           for (size_t back = 0; back < j; ++back) {
             IndexHandle& y = ix(list[back]);
             std::string b2, e2;
-            split_extension(y.path, &b2, &e2);
+            split_path(y.path, &b2, &e2);
             side_return_shared(b2, e2, &y.ndx_fd);
           }
           return -1;
@@ -682,6 +682,7 @@ void index_forget() {
   }
   st.pool.clear();
   st.cache.clear();
+  st.saved.clear();
   st.free_slots.clear();
   st.last_victim = -1;
 }
@@ -701,6 +702,7 @@ void index_reset() {
   }
   st.pool.clear();
   st.cache.clear();
+  st.saved.clear();
   st.free_slots.clear();
   st.last_victim = -1;
 }

@@ -16,10 +16,27 @@ namespace engine::ndx {
 // damaged file whose blocks point back up.
 constexpr int MAX_DEPTH = 48;
 
+// Finds a released block of an index by its number: open addressing over
+// the slots of the saved lists, keyed by index and block number.
+class SavedMap {
+ public:
+  void clear() { buckets_.clear(); }
+  // Makes room for a cache of `slots` slots, keeping what is in it.
+  void reserve(int slots);
+  void insert(int16_t s);
+  void erase(int16_t s);
+  int16_t find(int owner, int32_t block) const;
+
+ private:
+  size_t home(int owner, int32_t block) const;
+  std::vector<int16_t> buckets_;  // slot numbers, -1 empty
+};
+
 struct State {
   Pool<IndexHandle> pool{12, 5};
   std::deque<IndexBlock> cache;  // a deque keeps slot addresses while it grows
   std::vector<int16_t> free_slots;
+  SavedMap saved;
   int last_victim = -1;
   IndexEntry current_entry;
 };
@@ -81,6 +98,14 @@ inline double key_double(const uint8_t* k) {
   return v;
 }
 
+// The saved list of an index: released blocks, oldest first.
+void saved_push(IndexHandle& x, int16_t s);
+void saved_unlink(IndexHandle& x, int16_t s);
+
+// A block of index x now differs from its file: it is written at the next
+// flush (or when evicted).
+void mark_changed(IndexHandle& x, int16_t s);
+
 // Cache and blocks.
 int16_t cache_take(int i);     // a free slot (evicting when needed); -1 after a message
 void cache_release(int16_t s);  // back to the free list
@@ -109,8 +134,5 @@ TableHandle* owner(const IndexHandle& x);
 // Evaluates the key of the owner table's record buffer into out (key
 // length bytes). False after a message.
 bool evaluate_key(int i, uint8_t* out);
-
-// The path of an index without its extension, and the extension.
-void split_extension(const std::string& path, std::string* base, std::string* ext);
 
 }  // namespace engine::ndx

@@ -82,14 +82,23 @@ int top_or_bottom(int i, bool last) {
 
 namespace ndx {
 
+// From the root down. Blocks of the cursor's path that lie on the way are
+// kept where they are: releasing them and taking them back from the saved
+// list at once would leave the cache as it is.
 int seek_key(int i, const SearchKey& k) {
   IndexHandle& x = ix(i);
-  release_path(i);
-  for (;;) {
-    if (descend(i, false) != 0) return -1;
-    IndexBlock& b = current(x);
+  const int el = ndx_entry_length(x);
+  if (!x.path_blocks.empty() && slot(x.path_blocks.front()).block_number != ndx_root(x))
+    release_path(i);
+  for (size_t level = 0;; ++level) {
+    if (x.path_blocks.size() <= level && descend(i, false) != 0) return -1;
+    IndexBlock& b = slot(x.path_blocks[level]);
     const int r = search_block(x, b, k);
     if (is_leaf(b.data)) return r;
+    if (x.path_blocks.size() > level + 1 &&
+        slot(x.path_blocks[level + 1]).block_number != child(b.data, el, b.position)) {
+      while (x.path_blocks.size() > level + 1) ascend(i);
+    }
   }
 }
 
@@ -214,7 +223,8 @@ void make_entry(uint8_t* e, int el, int klen, int32_t child_block, int32_t rec, 
 }
 
 // Inserts e at the cursor of the current block and splits full blocks on
-// the way up; a split root gets a new root above it.
+// the way up; a split root gets a new root above it. 0 when the entry went
+// into the current block, 1 after splits, -1 after a message.
 int insert_at_cursor(int i, uint8_t* e) {
   IndexHandle& x = ix(i);
   const int el = ndx_entry_length(x);
@@ -228,10 +238,10 @@ int insert_at_cursor(int i, uint8_t* e) {
     const int stored = leaf ? n : n + 1;
     const int p = std::clamp<int>(b.position, 0, stored);
     const int total = insert_entry(b.data, stored, el, p, e, scratch);
-    b.changed = 1;
+    mark_changed(x, x.path_blocks[static_cast<size_t>(level)]);
     if (n < kpb) {
       store_node(b.data, scratch, el, 0, total, n + 1);
-      return 0;
+      return level == static_cast<int>(x.path_blocks.size()) - 1 ? 0 : 1;
     }
     // Full: the lower half goes to a new block, the old block keeps the
     // upper half, and the new entry stays in the half that held the cursor.
@@ -244,9 +254,9 @@ int insert_at_cursor(int i, uint8_t* e) {
     ndx_set_next_block(x, nb.block_number + 1);
     store_node(nb.data, scratch, el, 0, lower, leaf ? lower : lower - 1);
     store_node(b.data, scratch, el, lower, total - lower, leaf ? total - lower : total - lower - 1);
-    nb.changed = 1;
+    mark_changed(x, s2);
     b.position = static_cast<int16_t>(std::max(0, p - lower));
-    x.saved_blocks.push_back(s2);
+    saved_push(x, s2);
     // The separator: the lower half's highest key, pointing at the new block.
     uint8_t sep[NDX_KEY_MAX + 8];
     make_entry(sep, el, klen, nb.block_number, 0, scratch + 4 + (lower - 1) * el + 8);
@@ -265,14 +275,14 @@ int insert_at_cursor(int i, uint8_t* e) {
       make_entry(entry(root.data, el, 1), el, klen, b.block_number, 0,
                  scratch + 4 + (lower + upper_last) * el + 8);
       clear_tail(root.data, el);
-      root.changed = 1;
-      x.saved_blocks.push_back(s3);
+      mark_changed(x, s3);
+      saved_push(x, s3);
       ndx_set_root(x, root.block_number);
-      return 0;
+      return 1;
     }
     std::memcpy(e, sep, static_cast<size_t>(el));
   }
-  return 0;
+  return 1;
 }
 
 // The highest key of the current block changed: put it into the nearest
@@ -283,7 +293,7 @@ void update_separator(IndexHandle& x, int level, const uint8_t* k) {
     IndexBlock& p = slot(x.path_blocks[static_cast<size_t>(a)]);
     if (p.position < count(p.data)) {
       std::memcpy(entry(p.data, el, p.position) + 8, k, static_cast<size_t>(ndx_key_length(x)));
-      p.changed = 1;
+      mark_changed(x, x.path_blocks[static_cast<size_t>(a)]);
       return;
     }
   }
@@ -299,7 +309,7 @@ void raise_rightmost(IndexHandle& x, const uint8_t* k) {
     const int n = count(p.data);
     if (p.position != n || 4 + (n + 1) * el > NDX_BLOCK_SIZE) continue;
     std::memcpy(entry(p.data, el, n) + 8, k, static_cast<size_t>(klen));
-    p.changed = 1;
+    mark_changed(x, x.path_blocks[a]);
   }
 }
 
@@ -325,7 +335,7 @@ int index_add_key(int i, int32_t rec, const uint8_t* k) {
   const int result = insert_at_cursor(i, e);
   // The cursor no longer says where the table is; the next step finds it.
   release_path(i);
-  return result;
+  return result < 0 ? -1 : 0;
 }
 
 int I3REMOVE(int i, int32_t rec, const uint8_t* k) {
@@ -354,7 +364,7 @@ int I3REMOVE(int i, int32_t rec, const uint8_t* k) {
       release_path(i);
       return -1;
     }
-    b.changed = 1;
+    mark_changed(x, x.path_blocks[static_cast<size_t>(level)]);
     if (stored > 1) {
       if (p == stored - 1) update_separator(x, level, key(b.data, el, p - 1));
       std::memset(scratch, 0, SCRATCH);

@@ -52,18 +52,6 @@ bool release(TableHandle& t, uint64_t offset, uint64_t length) {
   return s.ok() || s.is(Err::no_locks);
 }
 
-void split_path(const std::string& path, std::string* base, std::string* ext) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    *base = path;
-    ext->clear();
-  } else {
-    *base = path.substr(0, dot);
-    *ext = path.substr(dot + 1);
-  }
-}
-
 std::string side_path(const std::string& path, const std::string& ext) {
   const std::string full = ext.empty() ? path : path + "." + ext;
   std::string found;
@@ -119,6 +107,18 @@ struct PartLock {
 PartLock part_lock;
 
 }  // namespace
+
+void split_path(const std::string& path, std::string* base, std::string* ext) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    *base = path;
+    ext->clear();
+  } else {
+    *base = path.substr(0, dot);
+    *ext = path.substr(dot + 1);
+  }
+}
 
 int share_open(int mode, const std::string& path) {
   platform::Files& fs = platform::files();

@@ -44,6 +44,9 @@ int lock_table_and_indexes();
 int table_take_for_update();
 int table_return_shared();
 
+// A path without its extension, and the extension (empty when it has none).
+void split_path(const std::string& path, std::string* base, std::string* ext);
+
 // Side files: path + "." + ext. Handles, or -1 after the message.
 int side_open_update(const std::string& path, const std::string& ext);
 int side_create_update(const std::string& path, const std::string& ext);

@@ -11,6 +11,7 @@
 
 #include "engine/convert.h"
 #include "engine/error.h"
+#include "engine/index.h"
 #include "engine/index_hooks.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
@@ -126,16 +127,27 @@ int32_t count_covering(TableHandle& t, int64_t recno) {
 }
 
 // Reads record recno: 0, 1 when the file ends before it, -1 on failure.
-// Through the read-ahead while the whole file is ours.
+// Through the read-ahead while the whole file is ours and the records are
+// read one after the other; a record reached by a jump (a seek, a move in
+// index order) is read alone.
 int read_record(TableHandle& t, int32_t recno, char* into) {
   const uint64_t offset = record_offset(t, recno);
   const size_t length = static_cast<size_t>(t.record_length);
   size_t got = 0;
-  if (t.lock_state != LOCK_FILE || !locking_enabled) {
+  const bool whole_file = t.lock_state == LOCK_FILE && locking_enabled;
+  const uint64_t buffered_end = t.read_ahead_offset + t.read_ahead_length;
+  const bool in_buffer = offset >= t.read_ahead_offset && offset + length <= buffered_end;
+  if (!whole_file || (!in_buffer && offset != buffered_end)) {
     if (!platform::files().read(t.dbf_fd, offset, into, length, &got).ok()) return -1;
+    if (whole_file) {
+      // An empty read-ahead just after this record: reading on from here
+      // fills it.
+      t.read_ahead_offset = offset + got;
+      t.read_ahead_length = 0;
+    }
     return got == length ? 0 : 1;
   }
-  if (offset < t.read_ahead_offset || offset + length > t.read_ahead_offset + t.read_ahead_length) {
+  if (!in_buffer) {
     if (t.read_ahead.size() < std::max(READ_AHEAD_BYTES, length)) t.read_ahead.resize(std::max(READ_AHEAD_BYTES, length));
     t.read_ahead_length = 0;
     if (!platform::files().read(t.dbf_fd, offset, t.read_ahead.data(), t.read_ahead.size(), &got).ok())
@@ -256,6 +268,7 @@ void engine_forget() {
   }
   tables.clear();
   list_head = list_tail = current = -1;
+  index_forget();
   set_index_hooks(nullptr);
 }
 

@@ -80,9 +80,10 @@ constexpr int EXPRESSION_WORK_SIZE = 3000;
 char* expression_work_area();
 // Closes every table and empties the pools, so that each test starts clean.
 void engine_reset();
-// Forgets every open table without touching its files: for a child process
-// after fork, whose descriptors share their locks with the parent's. The
-// child's copies of the descriptors are closed, which leaves those locks.
+// Forgets every open table (and index) without touching its files: for a
+// child process after fork, whose descriptors share their locks with the
+// parent's. The child's copies of the descriptors are closed, which leaves
+// those locks.
 void engine_forget();
 // Releases the engine's memory (the pools) once no table is open.
 void mem_free();

@@ -90,15 +90,10 @@ struct CrashRestore {
   termios modes{};
   char leave[128] = {};
   size_t leave_length = 0;
-  // The terminal modes turned on after the screen began (mouse reports,
-  // xterm key modes), turned off before the screen is left.
-  char undo[64] = {};
-  size_t undo_length = 0;
 } crash;
 
 void on_fatal_signal(int sig) {
   if (crash.fd >= 0) {
-    if (crash.undo_length) (void)!::write(crash.fd, crash.undo, crash.undo_length);
     if (crash.leave_length) (void)!::write(crash.fd, crash.leave, crash.leave_length);
     tcsetattr(crash.fd, TCSANOW, &crash.modes);
   }
@@ -120,15 +115,7 @@ void arm_crash_restore(int fd, const termios& modes, const std::string& leave) {
   }
 }
 
-void set_crash_undo(const std::string& undo) {
-  crash.undo_length = std::min(undo.size(), sizeof crash.undo);
-  std::memcpy(crash.undo, undo.data(), crash.undo_length);
-}
-
-void disarm_crash_restore() {
-  crash.fd = -1;
-  crash.undo_length = 0;
-}
+void disarm_crash_restore() { crash.fd = -1; }
 
 }  // namespace
 
@@ -170,7 +157,9 @@ bool TerminalDisplay::open(std::string& error) {
   const termios raw = raw_mode(saved_);
   tcsetattr(in_fd_, TCSADRAIN, &raw);
   raw_ = true;
-  arm_crash_restore(out_fd_, saved_, info.leave_screen);
+  // A crash must also turn off the mouse reports and the key modes.
+  arm_crash_restore(out_fd_, saved_,
+                    xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF + info.leave_screen : info.leave_screen);
   erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
   return true;
 }
@@ -235,7 +224,6 @@ void TerminalDisplay::begin() {
     mouse_ = mouse_wanted();
     if (mouse_) fputs(MOUSE_ON, out_file_);
     fflush(out_file_);
-    set_crash_undo(std::string(mouse_ ? MOUSE_OFF : "") + XTERM_MODES_OFF);
   }
   read_size();
   shadow_valid_ = false;
@@ -246,12 +234,9 @@ void TerminalDisplay::begin() {
   video().touch_all();
 }
 
-void TerminalDisplay::end() {
-  if (!begun_) return;
+void TerminalDisplay::give_back_modes() {
   if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
   if (mouse_) fputs(MOUSE_OFF, out_file_);
-  mouse_ = false;
-  set_crash_undo("");
   if (shape_cap_) {
     char se[] = "Se";
     const char* reset = tigetstr(se);
@@ -259,6 +244,12 @@ void TerminalDisplay::end() {
   }
   fflush(out_file_);
   curs_set(1);
+}
+
+void TerminalDisplay::end() {
+  if (!begun_) return;
+  give_back_modes();
+  mouse_ = false;
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
@@ -367,15 +358,7 @@ void TerminalDisplay::hand_over() {
   if (!begun_ || handed_over_) return;
   // The screen stays as it is (the caller has put its banner on it); the
   // child gets the modes, the cursor and the line discipline of the shell.
-  if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
-  if (mouse_) fputs(MOUSE_OFF, out_file_);
-  if (shape_cap_) {
-    char se[] = "Se";
-    const char* reset = tigetstr(se);
-    if (reset && reset != reinterpret_cast<char*>(-1)) fputs(reset, out_file_);
-  }
-  fflush(out_file_);
-  curs_set(1);
+  give_back_modes();
   fflush(stdout);
   if (raw_) tcsetattr(in_fd_, TCSADRAIN, &saved_);
   handed_over_ = true;
@@ -384,6 +367,16 @@ void TerminalDisplay::hand_over() {
 void TerminalDisplay::take_back() {
   if (!begun_ || !handed_over_) return;
   handed_over_ = false;
+  // A shell with job control may leave the terminal to a process group of
+  // its own; the program's group takes it back before it reads a key.
+  if (isatty(in_fd_) && tcgetpgrp(in_fd_) != getpgrp()) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old);
+    tcsetpgrp(in_fd_, getpgrp());
+    sigaction(SIGTTOU, &old, nullptr);
+  }
   const termios raw = raw_mode(saved_);
   if (raw_) tcsetattr(in_fd_, TCSADRAIN, &raw);
   if (xterm_modes_) fputs(XTERM_MODES_ON, out_file_);

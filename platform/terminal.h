@@ -52,6 +52,8 @@ class TerminalDisplay final : public Display {
   void read_size();
   void draw_cell(int row, int col, uint16_t cell);
   void show_size_message();
+  // The key, mouse and cursor modes of the shell again.
+  void give_back_modes();
 
   int in_fd_ = -1;
   int out_fd_ = -1;

@@ -176,13 +176,8 @@ int quorl_main(int argc, char** argv) {
   ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
   config::config_defaults();
   config::read_switches(argc, argv);
-  ui::manual_load_index();
-  if (!services.manual)
-    services.manual = [](int count, int first) {
-      ui::manual_set_topics(count, first);
-      ui::show_manual(0);
-    };
 
+  ui::manual_load_index();
   fill_menu_bar();
   ui::input_init();
   engine::engine_init();
@@ -193,13 +188,19 @@ int quorl_main(int argc, char** argv) {
   // Registered after the tables, so the side files close first.
   install_workspace();
 
-  // The engine's messages and Ctrl+X go through the program's own dialogs.
-  config::install_interface();
-
   ui::screen_init();
+  // The terminal says whether it reports the mouse once the screen is up.
+  ui::mouse_detect();
   ui::full_screen_window_open();
   state.screen_open = true;
+  config::install_interface();
+  if (!services.manual)
+    services.manual = [](int count, int first) {
+      ui::manual_set_topics(count, first);
+      ui::show_manual(0);
+    };
   ui::help_set({1});
+  ui::macro_autostart();
 
   state.last_command = 200;
   state.quit = false;

@@ -575,13 +575,6 @@ void msg_out_of_memory() {
   showing_out_of_memory = false;
 }
 
-void plain_message(const std::string& text) {
-  platform::display().plain_write(text);
-  read_key_raw();
-  // What the shell writes after the program ends goes on a line of its own.
-  platform::display().plain_write("\n");
-}
-
 void msg_record_too_long() { error_box("This form yields a record length greater than 32000"); }
 void msg_max_indexes() { error_box("Maximum indexes (12) opened.  Erase before creating more"); }
 void msg_no_indexes() { error_box("No indexes available"); }
@@ -642,6 +635,13 @@ void msg_database_required() {
                  "the Database-Open command to load an existing database.  Or use",
                  "the Database-New command to create a new database.",
                  "ACTION: Load or create a database, then retry this command.");
+}
+
+void plain_message(const std::string& text) {
+  platform::display().plain_write(text);
+  read_key_raw();
+  // What the shell writes after the program ends goes on a line of its own.
+  platform::display().plain_write("\n");
 }
 
 void dialogs_reset() {

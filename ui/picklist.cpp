@@ -2,9 +2,12 @@
 #include "ui/picklist.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <span>
 
 #include "platform/keycodes.h"
+#include "platform/memory.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -33,14 +36,23 @@ bool given(const char* s) { return s && *s; }
 
 int text_len(const char* s) { return given(s) ? static_cast<int>(std::char_traits<char>::length(s)) : 0; }
 
-// One opening of the list; returns the result. reopen is set when the
-// hook asked for the list to open again (an index of 1 is a choice, not
-// that request).
+// show_list's answer when the hook asked to open the list again; apart
+// from every index and result.
+constexpr int REOPEN = -1000;
+
+// One opening of the list; returns the result, or REOPEN.
 int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
-              const char* header1, const char* header2, const char* title, bool& reopen) {
-  reopen = false;
+              const char* header1, const char* header2, const char* title) {
   const int n = static_cast<int>(items.size());
-  std::vector<int> order(static_cast<size_t>(n));
+  // The order of the list is the one buffer the list needs; without it the
+  // list cannot be shown.
+  std::unique_ptr<int, void (*)(void*)> order_memory(
+      static_cast<int*>(mem_alloc(static_cast<size_t>(n) * sizeof(int))), mem_free);
+  if (!order_memory) {
+    msg_out_of_memory();
+    return -1;
+  }
+  const std::span<int> order(order_memory.get(), static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
   if (sort)
     std::stable_sort(order.begin(), order.end(),
@@ -134,7 +146,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
       const int h = key_hook(k, state);
       for (int i = 0; i < n; ++i)
         if (order[static_cast<size_t>(i)] == state.highlighted) hl = i;
-      if (h == PICK_REOPEN) { reopen = true; break; }
+      if (h == PICK_REOPEN) { answer = REOPEN; break; }
       if (h == PICK_BEEP_REDRAW) { beep_error(); continue; }
       if (h == PICK_REDRAW) continue;
       if (h == PICK_CLOSE_15) { answer = PICK_HOOK_CLOSED; break; }
@@ -170,9 +182,8 @@ int pick_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
               const char* header1, const char* header2, const char* title) {
   for (;;) {
     if (items.empty()) return -1;
-    bool reopen = false;
-    const int r = show_list(sort, key_hook, result, items, header1, header2, title, reopen);
-    if (!reopen) return r;
+    const int r = show_list(sort, key_hook, result, items, header1, header2, title);
+    if (r != REOPEN) return r;
   }
 }
 

@@ -33,8 +33,8 @@ using PickKeyHook = std::function<int(uint16_t key, PickListState& state)>;
 
 // Shows items (sorted with A-Z as a-z when sort is set) under the headers
 // and the title; returns the index in items of the chosen text (copied to
-// result), -10 on Esc, -1 with no items, or -15 / -1 when the hook closed
-// the list.
+// result), -10 on Esc, -1 with no items or without memory (message shown),
+// or -15 / -1 when the hook closed the list.
 int pick_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::vector<std::string>& items,
               const char* header1, const char* header2, const char* title);
 

@@ -3,7 +3,9 @@
 // workspace checks and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "database/commands.h"
 #include "database/companion.h"
@@ -14,6 +16,7 @@
 #include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
+#include "platform/shutdown.h"
 #include "tests/forms/forms_fixture.h"
 
 using namespace database;
@@ -179,6 +182,44 @@ TEST_F(OpenDatabaseTest, FormViewShowsTheFormWithoutDataAndThenTheRecordAgain) {
   EXPECT_NE(s.find(" Use cursor keys to view other parts of form.  Esc to exit."), std::string::npos);
   // The record comes back into its cells.
   EXPECT_EQ(form_line(1).substr(13, 4), "Lamp");
+}
+
+}  // namespace
+
+namespace {
+
+// The files the workspace keeps open are closed on the way out that a
+// hang-up or termination takes, as at a confirmed exit.
+TEST_F(OpenDatabaseTest, TheShutdownPathClosesTheDatabaseAndItsSideFiles) {
+  platform::shutdown_reset();
+  database::database_init();
+  answers.answer({' ', 'Y'});
+  ASSERT_EQ(open_database(path("shop")), 0);
+  ASSERT_EQ(write_companion(4, {}, {"", "", "", ""}, workspace.table_fields, path("shop")), 0);
+  ASSERT_GE(workspace.frm_handle, 0);
+  ASSERT_GE(workspace.fdb_handle, 0);
+  ASSERT_GE(workspace.dbr_handle, 0);
+  // The files of the database this process has open.
+  auto open_files = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (target.rfind(dir + "/", 0) == 0) names.push_back(target.substr(dir.size() + 1));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(open_files(), (std::vector<std::string>{"shop.dbf", "shop.dbr", "shop.fdb", "shop.frm"}));
+  platform::shutdown_run();
+  EXPECT_EQ(workspace.db_handle, -1);
+  EXPECT_EQ(workspace.frm_handle, -1);
+  EXPECT_EQ(workspace.fdb_handle, -1);
+  EXPECT_EQ(workspace.dbr_handle, -1);
+  EXPECT_EQ(workspace.form_loaded, 0);
+  EXPECT_EQ(engine::table_current_number(), -1);
+  EXPECT_TRUE(open_files().empty());
+  platform::shutdown_reset();
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // a description, and the form, names and companion files written beside it.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/tmux_harness.h"
 
 using e2e::TmuxSession;
@@ -21,19 +20,8 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class FormsE2E : public ::testing::Test {
+class FormsE2E : public e2e::Journey {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quorl-forms-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    if (HasFailure() && session) std::cerr << "The terminal:\n" << session->screen_text();
-    session.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   // The file of the directory whose name is name in any case, or "".
   std::string find(const std::string& name) {
     auto lower = [](std::string s) {
@@ -54,9 +42,6 @@ class FormsE2E : public ::testing::Test {
     std::ofstream(file) << script;
     return e2e::run_command({"/usr/bin/python3", file}, status);
   }
-
-  std::string dir;
-  std::unique_ptr<TmuxSession> session;
 };
 
 // Line graphics as the terminal shows them.
@@ -85,8 +70,7 @@ TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   ASSERT_EQ(status, 0);
   ASSERT_FALSE(find("people.dbf").empty());
 
-  session = std::make_unique<TmuxSession>(80, 25, dir);
-  ASSERT_TRUE(session->started());
+  start(80, 25);
   session->type(QUORL_BINARY);
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Pendrix DataBase V2.63"));

@@ -11,29 +11,15 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/tmux_harness.h"
 
 using e2e::TmuxSession;
 
 namespace {
 
-class TerminalE2E : public ::testing::Test {
+class TerminalE2E : public e2e::Journey {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quorl-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    if (HasFailure() && session) std::cerr << "The terminal:\n" << session->screen_text();
-    session.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  void start(int cols, int rows) {
-    session = std::make_unique<TmuxSession>(cols, rows, dir);
-    ASSERT_TRUE(session->started()) << "tmux did not start";
-  }
   // Runs a shell command line and waits for the prompt after it.
   void shell(const std::string& line) {
     session->type(line);
@@ -51,9 +37,6 @@ class TerminalE2E : public ::testing::Test {
     return session->format("#{alternate_on} #{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} "
                            "#{mouse_any_flag} #{wrap_flag} #{origin_flag}");
   }
-
-  std::string dir;
-  std::unique_ptr<TmuxSession> session;
 };
 
 const std::string MENU_TITLE = "Pendrix DataBase V2.63";
@@ -80,8 +63,7 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
   ASSERT_TRUE(session->wait_for("Select an existing form."));
   s = session->screen();
   EXPECT_NE(session->screen_text().find("\xE2\x95\x91 Open     \xE2\x95\x91"), std::string::npos);
-  // Repeats of a cursor key that pile up count once, so each key waits
-  // for the screen it leads to.
+  // One key at a time: repeats of a cursor key that pile up count once.
   session->keys({"Down"});
   ASSERT_TRUE(session->wait_for("Print the current form."));
   session->keys({"Down"});

@@ -61,6 +61,7 @@ TEST_F(IndexBuildTest, HeaderOfEveryKeyShape) {
     make_names("t", {"B", "A"}, c.field_length);
     const int i = index_create(path("t"), c.expression, false);
     ASSERT_GE(i, 0) << rec.last_error();
+    EXPECT_EQ(tested(i), 0);
     ASSERT_EQ(index_close(i), 0);
     const std::vector<uint8_t> b = file_bytes(path("t.ndx"));
     ASSERT_EQ(b.size(), 1024u);  // the header and one leaf as root
@@ -83,7 +84,9 @@ TEST_F(IndexBuildTest, HeaderOfEveryKeyShape) {
 
 TEST_F(IndexBuildTest, UniqueFlagIsTheWord256) {
   make_names("t", {"A", "B"});
-  ASSERT_GE(index_create(path("t"), "NAME", true), 0) << rec.last_error();
+  const int i = index_create(path("t"), "NAME", true);
+  ASSERT_GE(i, 0) << rec.last_error();
+  EXPECT_EQ(tested(i), 0);
   engine_reset();
   const std::vector<uint8_t> b = file_bytes(path("t.ndx"));
   EXPECT_EQ(b[22], 0);
@@ -176,7 +179,7 @@ TEST_F(IndexBuildTest, ManyRunsMergeThroughAWorkFileThatIsRemoved) {
   for (int k = 0; k < 5000; ++k) names.push_back("N" + std::to_string((k * 7919) % 5000));
   make_names("t", names);
   // Runs of 80 records: 63 of them.
-  index_build_limits().sort_buffer_max = 80 * (10 + 4);
+  index_limits().sort_buffer_max = 80 * (10 + 4);
   platform::FaultyFiles counting(platform::files());
   platform::set_files(&counting);
   const int opens_before = counting.calls(platform::FileOp::open);
@@ -206,21 +209,21 @@ TEST_F(IndexBuildTest, OneRunNeedsNoWorkFile) {
 TEST_F(IndexBuildTest, TablesBeyondTheSortBufferAreRefused) {
   make_names("t", numbered(100));
   // Ten records a run and at most three runs hold fewer than 30 records.
-  index_build_limits().sort_buffer_max = 10 * 14;
-  index_build_limits().max_runs = 3;
+  index_limits().sort_buffer_max = 10 * 14;
+  index_limits().max_runs = 3;
   EXPECT_LT(index_create(path("t"), "NAME", false), 0);
   EXPECT_EQ(rec.last_error(),
             "Building Index File '" + path("t.ndx") + "' 'Too Many Records to Index.'");
   // With 600 runs allowed, eleven records a run hold it.
-  index_build_limits().sort_buffer_max = 11 * 14;
-  index_build_limits().max_runs = 600;
+  index_limits().sort_buffer_max = 11 * 14;
+  index_limits().max_runs = 600;
   const int i = index_create(path("t"), "NAME", false);
   ASSERT_GE(i, 0) << rec.last_error();
   EXPECT_EQ(tested(i), 0);
 }
 
 TEST_F(IndexBuildTest, DefaultBoundIndexesTenMillionRecordsOfTwentyByteKeys) {
-  const IndexBuildLimits lim;
+  const IndexLimits lim;
   const size_t records_a_run = lim.sort_buffer_max / (20 + 4);
   EXPECT_GT(std::min<size_t>(records_a_run, static_cast<size_t>(lim.max_runs)) * records_a_run,
             10000000u);

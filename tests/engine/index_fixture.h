@@ -136,7 +136,7 @@ class IndexTest : public engine_test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::index_reset();
-    engine::index_build_limits() = {};
+    engine::index_limits() = {};
     expr_install_index_keys();
     // The build puts its work file into the current directory.
     char here[4096];
@@ -147,7 +147,7 @@ class IndexTest : public engine_test::EngineTest {
   void TearDown() override {
     engine::engine_reset();
     engine::index_reset();
-    engine::index_build_limits() = {};
+    engine::index_limits() = {};
     engine::set_key_evaluator(nullptr);
     ASSERT_EQ(chdir(home.c_str()), 0);
     EngineTest::TearDown();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_processes.h"
 #include "index_fixture.h"
 
 using namespace engine;
@@ -13,55 +14,7 @@ using namespace index_test_support;
 
 namespace {
 
-// A pipe between parent and child, one byte a message.
-struct Channel {
-  int fds[2] = {-1, -1};
-  Channel() { EXPECT_EQ(pipe(fds), 0); }
-  ~Channel() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  void send(char c) {
-    if (write(fds[1], &c, 1) != 1) _exit(90);
-  }
-  char receive() {
-    char c = 0;
-    return read(fds[0], &c, 1) == 1 ? c : '\0';
-  }
-};
-
-class IndexProcessTest : public IndexTest {
- protected:
-  void TearDown() override {
-    for (pid_t p : children) {
-      kill(p, SIGKILL);
-      waitpid(p, nullptr, 0);
-    }
-    IndexTest::TearDown();
-  }
-  // Runs body in a child that has forgotten the parent's files and opens
-  // its own; its exit status is body's result.
-  pid_t spawn(const std::function<int(RecordingReporter&)>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      index_forget();
-      engine_forget();
-      platform::set_clock(nullptr);
-      RecordingReporter child_rec;
-      set_reporter(&child_rec);
-      _exit(body(child_rec));
-    }
-    children.push_back(pid);
-    return pid;
-  }
-  int wait_exit(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    children.erase(std::find(children.begin(), children.end(), pid));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  }
-  std::vector<pid_t> children;
-};
+class IndexProcessTest : public ChildProcesses<IndexTest> {};
 
 TEST_F(IndexProcessTest, AKeyAddedElsewhereIsFoundByTheNextSeek) {
   std::vector<std::string> names;
@@ -92,7 +45,7 @@ TEST_F(IndexProcessTest, AnIndexInUseElsewhereIsWaitedFor) {
   const int i = index_create(path("t"), "NAME", false);
   ASSERT_GE(i, 0);
   unlock(-1);
-  Channel to_child, to_parent;
+  Signal to_child, to_parent;
   const pid_t child = spawn([&](RecordingReporter&) {
     if (table_open(path("t")) < 0) return 1;
     const int j = index_open(path("t"));
@@ -120,6 +73,38 @@ TEST_F(IndexProcessTest, AnIndexInUseElsewhereIsWaitedFor) {
   EXPECT_EQ(wait_exit(child), 0);
   unlock(-1);
   EXPECT_EQ(tested(i), 0);
+}
+
+TEST_F(IndexProcessTest, TwoAppendersKeepingTwoIndexesBothFinish) {
+  // Each holds its index locks from one append to the next, and checks the
+  // unique index (not the selected one) while it holds the table's header.
+  // Waiting for the header, each lets go of all its index locks, so that
+  // neither waits for ever on the other.
+  make_names("t", {"M"});
+  ASSERT_GE(index_create(path("a"), "NAME", true), 0);
+  ASSERT_GE(index_create(path("b"), "NUM", false), 0);
+  table_close_all();
+  constexpr int EACH = 60;
+  std::vector<pid_t> writers;
+  for (char who : {'A', 'B'}) {
+    writers.push_back(spawn([&, who](RecordingReporter& r) {
+      r.retries_before_giving_up = 4;
+      if (table_open(path("t")) < 0 || index_open(path("a")) < 0 || index_open(path("b")) < 0)
+        return 1;
+      for (int k = 1; k <= EACH; ++k) {
+        if (append(std::string(1, who) + std::to_string(k), k) != 0) return 2;
+        usleep(3000);  // both keep writing for a while
+      }
+      return table_close() == 0 ? 0 : 3;
+    }));
+  }
+  for (pid_t w : writers) EXPECT_EQ(wait_exit(w), 0);
+  ASSERT_GE(table_open(path("t")), 0);
+  const int a = index_open(path("a"));
+  const int b = index_open(path("b"));
+  EXPECT_EQ(table_record_count(), 1 + 2 * EACH);
+  EXPECT_EQ(tested(a), 0);
+  EXPECT_EQ(tested(b), 0);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(IndexTreeTest, HeaderChecksAtOpen) {
   const int i = index_open(path("t"));
   ASSERT_GE(i, 0) << rec.last_error();
   EXPECT_EQ(index_open(path("T.NDX")), i);  // the same file, already open
+  EXPECT_EQ(tested(i), 0);
 }
 
 TEST_F(IndexTreeTest, KeysOfAnotherShapeAreRefusedAtOpen) {
@@ -133,6 +134,7 @@ TEST_F(IndexTreeTest, SeekResults) {
   EXPECT_EQ(name_of_current(), "SMITH");
   EXPECT_EQ(table_skip(-2), 0);
   EXPECT_EQ(name_of_current(), "BROWN");
+  EXPECT_EQ(tested(i), 0);
 }
 
 TEST_F(IndexTreeTest, SeeksOnNumbersAndDates) {
@@ -146,6 +148,7 @@ TEST_F(IndexTreeTest, SeeksOnNumbersAndDates) {
   EXPECT_EQ(name_of_current(), "C");
   v = 9;
   EXPECT_EQ(d4seek(&v), 3);
+  EXPECT_EQ(tested(index_find(path("n"))), 0);
 
   const char* dates[] = {"19920301", "19920229", "19911231"};
   for (int r = 1; r <= 3; ++r) {
@@ -192,6 +195,7 @@ TEST_F(IndexTreeTest, TableMovesInIndexOrder) {
   EXPECT_EQ(in_order(), (std::vector<std::string>{"D", "B", "E", "A", "C"}));
   EXPECT_EQ(index_select(i), -1);
   EXPECT_EQ(index_selected_or_first(), i);
+  EXPECT_EQ(tested(i), 0);
 }
 
 TEST_F(IndexTreeTest, UpkeepOnAppendsRewritesAndDeletions) {
@@ -359,11 +363,15 @@ TEST_F(IndexTreeTest, KeysAsMessagesShowThem) {
   ASSERT_EQ(table_go(1), 0);
   EXPECT_EQ(index_key_text(d, index_key(d)), "19920229");
   EXPECT_EQ(index_key_text(c, index_key(c)).size(), 64u);
+  for (int i : {n, d, c}) EXPECT_EQ(tested(i), 0);
 }
 
-TEST_F(IndexTreeTest, ManyIndexesShareTheSmallCache) {
-  // Six indexes three levels deep want more slots on their paths than the
-  // cache starts with; it grows only then, and every index stays whole.
+TEST_F(IndexTreeTest, ManyIndexesShareASmallCache) {
+  // With a cache of twelve slots, six indexes three levels deep want more
+  // slots on their paths than it has; it grows only then, evicts blocks of
+  // one index for another before that, and every index stays whole.
+  index_reset();
+  index_limits().cache_slots = 12;
   std::vector<std::string> names;
   for (int k = 0; k < 3000; ++k) names.push_back("N" + std::to_string((k * 4241) % 3000));
   make_names("t", names);
@@ -378,14 +386,14 @@ TEST_F(IndexTreeTest, ManyIndexesShareTheSmallCache) {
   for (int k = 1; k <= 300; k += 3) ASSERT_EQ(rename_record(k, "R" + std::to_string(k)), 0);
   unlock(-1);
   // Upkeep goes through one index at a time: the first slots were enough.
-  EXPECT_EQ(index_cache_slots(), INDEX_CACHE_SLOTS);
+  EXPECT_EQ(index_cache_slots(), 12);
   // Every index keeps its whole path while moving from key to key.
   for (int i : list) {
     index_select(i);
     ASSERT_EQ(table_top(), 0);
   }
-  EXPECT_GT(index_cache_slots(), INDEX_CACHE_SLOTS);
-  EXPECT_EQ((index_cache_slots() - INDEX_CACHE_SLOTS) % INDEX_CACHE_GROWTH, 0);
+  EXPECT_GT(index_cache_slots(), 12);
+  EXPECT_EQ((index_cache_slots() - 12) % INDEX_CACHE_GROWTH, 0);
   unlock(-1);
   for (int i : list) EXPECT_EQ(tested(i), 0);
 }

@@ -25,19 +25,18 @@ std::string run(const std::string& command) {
   return out;
 }
 
-// The libxbase64 program, built once against Debian's i386 library (the
-// amd64 build of the same version cannot use NDX files).
-std::string xbase64_peer() {
-  static std::string binary;
-  if (!binary.empty()) return binary;
-  const std::string out = std::string(QUORL_INTEROP_BINARY_DIR) + "/index_xbase64_peer";
+// The libxbase64 program, built into dir against Debian's i386 library (the
+// amd64 build of the same version cannot use NDX files). Each test builds
+// its own, as tests run side by side.
+std::string xbase64_peer(const std::string& dir) {
+  const std::string out = dir + "/index_xbase64_peer";
   const std::string cmd = "g++ -m32 -D_FILE_OFFSET_BITS=64 -O1 -w -o '" + out + "' '" + SOURCE +
                           "/index_xbase64_peer.cpp' /usr/lib/i386-linux-gnu/libxbase64.so.1 2>&1";
   const std::string errors = run(cmd);
-  if (access(out.c_str(), X_OK) == 0) binary = out;
-  else ADD_FAILURE() << "cannot build the libxbase64 program (.ci/run installs libxbase64-1:i386, "
-                        "libxbase64-dev and g++-multilib): " << errors;
-  return binary;
+  if (access(out.c_str(), X_OK) == 0) return out;
+  ADD_FAILURE() << "cannot build the libxbase64 program (.ci/run installs libxbase64-1:i386, "
+                   "libxbase64-dev and g++-multilib): " << errors;
+  return "";
 }
 
 class IndexInteropTest : public IndexTest {
@@ -117,7 +116,7 @@ TEST_F(IndexInteropTest, PerlXBaseReadsOurIndexesBuiltAndKeptUp) {
 }
 
 TEST_F(IndexInteropTest, Libxbase64ReadsOurIndexes) {
-  const std::string peer = xbase64_peer();
+  const std::string peer = xbase64_peer(dir);
   ASSERT_FALSE(peer.empty());
   make_rows(6000);
   // A key of 20 bytes and a number: libxbase64 reads entries at a stride of
@@ -135,6 +134,7 @@ TEST_F(IndexInteropTest, Libxbase64ReadsOurIndexes) {
   ASSERT_GE(table_open(path("t")), 0);
   for (const char* f : {"NAME", "AMOUNT"}) ASSERT_GE(index_open(path(f)), 0);
   maintain(1000, 500, 0);
+  for (int i : index_list(table_current_number())) EXPECT_EQ(tested(i), 0);
   table_close();
   for (const char* f : {"NAME", "AMOUNT"}) {
     SCOPED_TRACE(f);
@@ -146,7 +146,7 @@ TEST_F(IndexInteropTest, Libxbase64ReadsOurIndexes) {
 }
 
 TEST_F(IndexInteropTest, WeUseIndexesLibxbase64Builds) {
-  const std::string peer = xbase64_peer();
+  const std::string peer = xbase64_peer(dir);
   ASSERT_FALSE(peer.empty());
   // libxbase64 builds only small ones: on these names it crashes from
   // about 250 records (and from about 2,900 on other data).

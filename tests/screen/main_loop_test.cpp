@@ -70,10 +70,10 @@ TEST_F(MainLoopTest, EscAsksToExitAndNReturnsToTheBar) {
 }
 
 TEST_F(MainLoopTest, WhereTheMenuReopensAfterACommand) {
-  // Manual-Form keeps its item; Database-New goes back to the title.
-  // The manual opens on its pages; Esc leaves it.
+  // Manual-Form shows its pages (Esc closes them) and keeps its item;
+  // Database-New goes back to the title.
   run({'M', 'F', KB_ESC, 'X', KB_ESC, KB_ESC, 'Y'});
-  EXPECT_NE(V::text(snaps.before(2), 0, 0, 80).find("Help/Manual"), std::string::npos);
+  EXPECT_EQ(V::text(snaps.before(2), 23, 3, 19), "Free system memory ");
   EXPECT_EQ(V::text(snaps.before(3), 7, 5, 8), "Form    ");
   EXPECT_EQ(V::attr(snaps.before(3), 7, 5), 0x7F);
   EXPECT_EQ(V::text(snaps.before(3), 23, 2, 8), "Describe");

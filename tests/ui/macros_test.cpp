@@ -18,7 +18,7 @@
 using namespace ui;
 using namespace platform;
 using testing_support::KeyScript;
-using testing_support::MacroSpec;
+using testing_support::MacroDef;
 using testing_support::shot_attr;
 using testing_support::shot_row;
 using testing_support::shot_text;
@@ -211,10 +211,10 @@ TEST_F(MacrosTest, TheWriteScreenRefusesOtherKeysAndGoesBackWithUp) {
 }
 
 TEST_F(MacrosTest, ShowNamesPagesAfterNineteenAndMarksUnknownKeys) {
-  std::vector<MacroSpec> specs;
-  for (int i = 0; i < 20; ++i) specs.push_back({static_cast<uint16_t>('A' + i), "macro " + std::to_string(i), {'x'}});
-  specs.push_back({KB_F1, "stray", {'x'}});
-  testing_support::write_macro_file(path, specs);
+  std::vector<MacroDef> macros;
+  for (int i = 0; i < 20; ++i) macros.push_back({static_cast<uint16_t>('A' + i), "macro " + std::to_string(i), {'x'}});
+  macros.push_back({KB_F1, "stray", {'x'}});
+  testing_support::write_macro_file(path, macros);
   KeyScript s(&clock);
   s.key(' ').key(' ');
   use(s);

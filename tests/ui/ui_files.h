@@ -33,15 +33,15 @@ class TempDir {
   std::string path_;
 };
 
-struct MacroSpec {
+struct MacroDef {
   uint16_t key;
   std::string description;
   std::vector<uint16_t> keys;
 };
 
-inline void write_macro_file(const std::string& path, const std::vector<MacroSpec>& macros) {
+inline void write_macro_file(const std::string& path, const std::vector<MacroDef>& macros) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  for (const MacroSpec& m : macros) {
+  for (const MacroDef& m : macros) {
     ui::MacroRecord r;
     r.key = m.key;
     std::snprintf(r.description, sizeof r.description, "%s", m.description.c_str());
@@ -63,6 +63,18 @@ inline std::vector<ui::MacroRecord> read_macro_file(const std::string& path) {
     out.emplace_back();
     ui::macro_from_image(image, out.back());
   }
+  std::fclose(f);
+  return out;
+}
+
+// The whole file as bytes ("" when it cannot be read).
+inline std::string read_file(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   std::fclose(f);
   return out;
 }
