@@ -198,7 +198,6 @@ void choose_form() {
   }
   select_database();
   if (recno > 0) engine::table_go(recno);
-  forms::form_prepare_for_data();
   show_record();
   engine::unlock(1);
 }
