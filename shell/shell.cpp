@@ -80,6 +80,7 @@ void install_workspace() {
   if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
   auto commands = database::database_commands();
   for (auto& entry : database::record_commands()) commands.push_back(std::move(entry));
+  for (auto& entry : database::calc_commands()) commands.push_back(std::move(entry));
   for (const auto& [code, run] : commands) {
     const Command* c = find_command(code);
     if (c && !c->run) set_command(code, run);
