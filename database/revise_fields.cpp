@@ -319,6 +319,11 @@ void revise_fields_command() {
   ui::ui_pop();
   engine::table_select(w.db_handle);
   engine::unlock(0);
+  if (!saved) return;
+  // The form's fields follow the new names and types.
+  w.names_ok = forms::bind_form_fields(w.table_field_count, w.form_field_count, engine::record_buffer(),
+                                       w.form_fields, w.form_field_names, w.table_fields) == 0;
+  if (w.names_ok) forms::fields_to_form();
 }
 
 }  // namespace database
