@@ -1,6 +1,8 @@
 // The program's life.
 #include "shell/shell.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,10 +12,13 @@
 #include "config/critical_box.h"
 #include "config/ui_reporter.h"
 #include "database/commands.h"
+#include "database/viewer.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
+#include "records/hooks.h"
+#include "records/screen_lines.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -71,10 +76,25 @@ void install_workspace() {
   if (!services.require_form) services.require_form = [] { return database::require_form() != 0; };
   if (!services.require_db_form) services.require_db_form = [] { return database::require_db_form() != 0; };
   if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
-  for (const auto& [code, run] : database::database_commands()) {
+  auto commands = database::database_commands();
+  for (auto& entry : database::record_commands()) commands.push_back(std::move(entry));
+  for (const auto& [code, run] : commands) {
     const Command* c = find_command(code);
     if (c && !c->run) set_command(code, run);
   }
+  if (!services.redraw_status_line)
+    services.redraw_status_line = [] {
+      records::show_title_line();
+      if (forms::workspace.db_handle >= 0) {
+        engine::table_select(forms::workspace.db_handle);
+        records::show_record_number(static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)));
+      }
+    };
+  if (!records::record_hooks.database_open)
+    records::record_hooks.database_open = [] {
+      const Command* open = find_command(201);
+      if (open && open->run) open->run();
+    };
 }
 
 }  // namespace

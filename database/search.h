@@ -1,0 +1,37 @@
+// The search commands' dialogs over the open database: the criteria
+// dialog, Search, Match and Query, seeking an index value, duplicate keys,
+// going to a record by number and the question asked about each record.
+#pragma once
+
+#include <string>
+
+namespace database {
+
+// Each returns 0 with the selection installed and the first selected
+// record current, 27 after Esc (the current record unchanged), or the
+// engine's -1 or -10 (selection dropped).
+int selection_dialog(const char* title, const char* line);
+int search_dialog();
+int match_dialog();
+int query_dialog(const char* title, const char* line);
+
+// Seeks text by the selected index: 0 or 1 found, 2 on the next greater
+// key, 3 past the last key, -1 after the message.
+int seek_index_value(const std::string& text);
+// The second record of the next pair with equal active-index keys: 0, or
+// -1 / -6 / -10 with the start record shown again.
+int find_duplicate();
+// The "Record Number" dialog: 0 with that record read, -10 after Esc.
+int goto_record_number();
+// "PROMPT?  Y)es, N)o, A)ll found:": 'Y', 'N', 'A', or 27 after a
+// confirmed Esc.
+int ask_record_action(const char* prompt);
+
+// True when the search text (upper case) occurs in the record image,
+// letters a-z compared as A-Z.
+bool record_contains(const char* record, int length, const std::string& upper_text);
+// True when the record image equals the mask, "*" matching anything and
+// letters compared without regard to case.
+bool record_matches_mask(const char* record, const std::string& mask);
+
+}  // namespace database

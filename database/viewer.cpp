@@ -1,0 +1,509 @@
+// Revise-Add, the Record Menu, revising a record and the record viewer.
+#include "database/viewer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "config/config_record.h"
+#include "database/form_setup.h"
+#include "database/navigate.h"
+#include "database/search.h"
+#include "database/workspace_ops.h"
+#include "engine/lock.h"
+#include "engine/table.h"
+#include "forms/field_names.h"
+#include "forms/form.h"
+#include "forms/form_file.h"
+#include "forms/workspace.h"
+#include "platform/keycodes.h"
+#include "platform/video.h"
+#include "records/fill_in.h"
+#include "records/hooks.h"
+#include "records/record_store.h"
+#include "records/screen_lines.h"
+#include "ui/dialogs.h"
+#include "ui/filesel.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/uistate.h"
+
+namespace database {
+
+using forms::form;
+using forms::workspace;
+using namespace platform;
+using records::record_hooks;
+
+namespace {
+
+uint32_t current_recno() { return static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)); }
+
+void select_database() {
+  if (workspace.db_handle >= 0) engine::table_select(workspace.db_handle);
+}
+
+// Locking as the viewer wants it: off while browsing when records held by
+// others are to be shown, on whenever something is written.
+bool browse_unlocked() { return config::active_config.show_locked_records != 0; }
+void locking_for_browse() { engine::lock_set_enabled(browse_unlocked() ? 0 : 1); }
+void locking_for_update() {
+  select_database();
+  engine::unlock(-1);
+  engine::lock_set_enabled(1);
+}
+
+// Runs the field calculations for the whole record: 0 when there are none.
+int run_calculations(bool new_record) {
+  if (!records::has_field_calculations() || !record_hooks.run_field_calculations) return 0;
+  const int r = record_hooks.run_field_calculations(new_record);
+  if (r == 0) records::redraw_all_fields();
+  return r;
+}
+
+// A blank record in the form, ready to be filled in.
+void new_record() {
+  select_database();
+  forms::clear_field_cells();
+  forms::form_prepare_for_data();
+  records::clear_record_buffers();
+  forms::form_to_fields();
+  records::redraw_form();
+  records::show_mode_line(static_cast<uint32_t>(std::max<int32_t>(engine::table_record_count(), 0)) + 1,
+                          "Add Database Record");
+  records::fill.remembered_field = 0;
+}
+
+// Steps 3 to 8 of adding a record: true when it was stored.
+bool fill_in_and_store() {
+  for (;;) {
+    records::fill.adding = true;
+    const uint16_t k = records::fill_in_record();
+    records::fill.adding = false;
+    if (k == KB_ESC) return false;
+    if (forms::auto_number_reload(workspace.form_path) != 0) continue;
+    if (form.auto_number.present) forms::form_to_fields();
+    if (run_calculations(true) != 0) {
+      forms::auto_number_next(false);
+      continue;
+    }
+    records::remember_previous_record();
+    if (records::save_record_with_memos(0) != 0) {
+      forms::auto_number_next(false);
+      continue;
+    }
+    forms::auto_number_next(true);
+    select_database();
+    records::show_record_number(current_recno());
+    ui::beep_saved();
+    return true;
+  }
+}
+
+bool menu_letter_available(char c) {
+  switch (c) {
+    case 'P': return static_cast<bool>(record_hooks.print_record);
+    case 'L': return static_cast<bool>(record_hooks.print_label);
+    case 'F': return static_cast<bool>(record_hooks.print_alternate);
+    default: return true;
+  }
+}
+
+void run_print_letter(char c) {
+  if (c == 'P' && record_hooks.print_record) record_hooks.print_record();
+  if (c == 'L' && record_hooks.print_label) record_hooks.print_label();
+  if (c == 'F' && record_hooks.print_alternate) record_hooks.print_alternate();
+}
+
+struct ViewerMode {
+  const char* title;
+  const char* keys;
+};
+
+ViewerMode viewer_mode(int mode) {
+  static const char* const EDIT_KEYS =
+      "F1:Hlp F2:Srch F3:Match F4:Query F5:Dup F6:Num F7:Add F8:Del/Un F9:Edit F10:Exit";
+  switch (mode) {
+    case 2: return {"Look at Records", EDIT_KEYS};
+    case 3: return {"Search Records", "CtrlN:FindNext  CtrlP:FindPrev  CtrlF:FindFirst  CtrlL:FindLast F2:Srch F10:Exit"};
+    case 4: return {"Match Records", "CtrlN:FindNext CtrlP:FindPrev CtrlF:FindFirst CtrlL:FindLast  F3:Match  F10:Exit"};
+    case 5: return {"Query Database", "CtrlN:FindNext CtrlP:FindPrev CtrlF:FindFirst CtrlL:FindLast  F4:Query  F10:Exit"};
+    case 8: return {"Duplicate Search", "N:Next  P:Prev  F:First  L:Last       F5:Next Dup   F8:Del/Un  F9:Edit  F10:Exit"};
+    default: return {"Edit Records", EDIT_KEYS};
+  }
+}
+
+void viewer_help() { ui::help_set({62, 410, 411, 412, 63, 64, 65}); }
+
+void scroll_view(int lines, int columns) {
+  const int max_line = std::max(0, form.line_count - form.window_lines);
+  const int max_col = std::max(0, form.column_count - form.window_columns);
+  form.first_line = static_cast<int16_t>(std::clamp(form.first_line + lines, 0, max_line));
+  form.first_column = static_cast<int16_t>(std::clamp(form.first_column + columns, 0, max_col));
+  records::redraw_form();
+}
+
+// F9: the shown record edited through the form.
+void edit_shown_record() {
+  locking_for_update();
+  records::fill.current_field = std::min<int16_t>(records::fill.current_field,
+                                                  static_cast<int16_t>(std::max(0, workspace.form_field_count - 1)));
+  revise_current_record();
+  select_database();
+  engine::unlock(-1);
+  locking_for_browse();
+}
+
+void toggle_deletion() {
+  select_database();
+  const int32_t recno = engine::table_recno();
+  if (recno <= 0) {
+    ui::beep_error();
+    return;
+  }
+  // The mark is written under the record's lock, even while browsing
+  // without locks, so that it never crosses another user's edit.
+  locking_for_update();
+  if (engine::table_go(recno) == 0) {
+    const bool deleted = engine::table_is_deleted() == 1;
+    if (deleted) {
+      if (ui::ask_yes_no("Recall deleted record.  Are you sure")) engine::table_recall(recno);
+    } else if (ui::ask_yes_no("Delete record.  Are you sure")) {
+      engine::table_delete(recno);
+    }
+  }
+  engine::unlock(-1);
+  locking_for_browse();
+  select_database();
+  if (engine::table_recno() != recno) engine::table_go(recno);
+  show_record();
+  engine::unlock(1);
+}
+
+void choose_form() {
+  std::string dir = workspace.form_dir;
+  std::string name;
+  const std::string previous = workspace.form_path;
+  ui::ui_push(1);
+  const int r = ui::file_select("Select Form File", dir, name, "frm",
+                                [](const std::string& p) { return forms::form_read_description(p); });
+  ui::ui_pop();
+  if (r != 0) return;
+  const int32_t recno = engine::table_recno();
+  if (forms::open_form_for_database(name) == 0) {
+    workspace.form_path = name;
+    workspace.form_dir = dir;
+  } else if (forms::open_form_for_database(previous) != 0) {
+    return;
+  }
+  select_database();
+  if (recno > 0) engine::table_go(recno);
+  show_record();
+  engine::unlock(1);
+}
+
+void save_filled_form(bool ascii) {
+  std::string dir = workspace.form_dir;
+  std::string name;
+  ui::ui_push(1);
+  const int r = ui::file_select(ascii ? "Write ASCII Form" : "Save Filled-Out-Form", dir, name, ascii ? "" : "fof", {});
+  if (r == 0) {
+    if (ascii) {
+      forms::form_write_ascii(name);
+    } else {
+      forms::form_save(name, false);
+      if (workspace.frm_handle < 0) workspace.frm_handle = engine::side_open_shared(workspace.form_path, "frm");
+    }
+  }
+  ui::ui_pop();
+}
+
+}  // namespace
+
+char record_menu() {
+  ui::MessagePage page;
+  page.title = "Record Menu";
+  for (char c : std::string("ARPLFE"))
+    if (menu_letter_available(c)) page.keys += c;
+  page.lines = {"A  Add another record",        "R  Revise current record", "P  Print this form",
+                "L  Print Label",               "F  Print with alternate Form", "E  Exit or Escape",
+                "",                             "Enter selection (ARPLFE)? "};
+  const int k = ui::message_page('M', -1, page, {}, 0);
+  if (k == KB_ESC) return 'E';
+  return static_cast<char>(k);
+}
+
+void revise_add() {
+  ui::help_set({400, 401, 60, 61, 63, 64, 65});
+  if (!require_db_form()) return;
+  for (;;) {
+    new_record();
+    if (!fill_in_and_store()) {
+      select_database();
+      engine::unlock(-1);
+      return;
+    }
+    for (;;) {
+      const char c = record_menu();
+      if (c == 'A') break;
+      if (c == 'R') {
+        revise_current_record();
+        continue;
+      }
+      if (c == 'E') {
+        select_database();
+        engine::unlock(-1);
+        return;
+      }
+      run_print_letter(c);
+    }
+  }
+}
+
+int revise_current_record() {
+  select_database();
+  const int32_t recno = engine::table_recno();
+  if (recno <= 0) return -1;
+  // The record is read again under its lock, so that what is revised is
+  // what is stored now and nobody else rewrites it meanwhile.
+  if (engine::table_go(recno) != 0) {
+    engine::unlock(1);
+    return -1;
+  }
+  show_record();
+  ui::help_set({60, 61, 63, 64, 65});
+  records::show_mode_line(static_cast<uint32_t>(recno), "Edit Database Record");
+  for (;;) {
+    records::fill.adding = false;
+    const uint16_t k = records::fill_in_record();
+    select_database();
+    if (k == KB_ESC) {
+      engine::table_go(recno);
+      show_record();
+      engine::unlock(1);
+      return 27;
+    }
+    if (run_calculations(false) != 0) continue;
+    records::remember_previous_record();
+    if (records::save_record_with_memos(recno) != 0) {
+      ui::msg_cannot_update_record();
+      // The lock is taken again before the user goes on.
+      select_database();
+      engine::lock_record(recno, true);
+      continue;
+    }
+    ui::beep_saved();
+    return 0;
+  }
+}
+
+void record_viewer() {
+  static uint16_t saved[SCREEN_ROWS * SCREEN_COLS];
+  std::memcpy(saved, video().cells, sizeof saved);
+  ui::ui_push(1);
+  bool restart = true;
+  while (restart) {
+    restart = false;
+    viewer_help();
+    if (!require_db_form()) break;
+    select_database();
+    if (engine::table_record_count() <= 0) {
+      ui::msg_database_empty();
+      break;
+    }
+    locking_for_browse();
+    if (engine::table_recno() == 0)
+      goto_first();
+    else
+      show_current_record();
+    records::redraw_form();
+    const ViewerMode mode = viewer_mode(workspace.browse_mode);
+    bool lines = true;
+    bool leave = false;
+    while (!leave && !restart) {
+      select_database();
+      if (lines) {
+        viewer_help();
+        records::show_mode_line(current_recno(), mode.title);
+        records::show_key_line(mode.keys);
+        records::redraw_form();
+        lines = false;
+      } else {
+        records::show_record_number(current_recno());
+        records::show_deleted_mark(engine::table_recno() > 0 && engine::table_is_deleted() == 1);
+      }
+      ui::cursor_hide();
+      uint16_t k = ui::get_key();
+      if (k < 256 && std::islower(k)) k = static_cast<uint16_t>(std::toupper(k));
+      const uint16_t ALT_P = alt_code_for('P'), ALT_A = alt_code_for('A'), ALT_L = alt_code_for('L'),
+                     ALT_F = alt_code_for('F'), ALT_S = alt_code_for('S'), ALT_W = alt_code_for('W'),
+                     ALT_R = alt_code_for('R'), ALT_I = alt_code_for('I'), ALT_O = alt_code_for('O'),
+                     ALT_T = alt_code_for('T'), ALT_D = alt_code_for('D');
+      switch (k) {
+        case 'N': case KB_ENTER: case KB_PGDN: goto_next_undeleted(); break;
+        case 'P': case KB_PGUP: goto_prev_undeleted(); break;
+        case 'F': case KB_HOME: goto_first(); break;
+        case 'L': case KB_END: goto_last(); break;
+        case 14: case KB_CTRL_PGDN: find_next(); break;   // Ctrl-N
+        case 16: case KB_CTRL_PGUP: find_prev(); break;   // Ctrl-P
+        case 6: case KB_CTRL_HOME: find_first(); break;   // Ctrl-F
+        case 12: case KB_CTRL_END: find_last(); break;    // Ctrl-L
+        case KB_UP: scroll_view(-10, 0); break;
+        case KB_DOWN: scroll_view(10, 0); break;
+        case KB_LEFT: scroll_view(0, -10); break;
+        case KB_RIGHT: scroll_view(0, 10); break;
+        case KB_CTRL_LEFT: scroll_view(0, -form.column_count); break;
+        case KB_CTRL_RIGHT: scroll_view(0, form.column_count); break;
+        case KB_F2:
+          ui::help_set({510, 511});
+          search_dialog();
+          show_current_record();
+          lines = true;
+          break;
+        case KB_F3:
+          ui::help_set({520});
+          match_dialog();
+          show_current_record();
+          lines = true;
+          break;
+        case KB_F4:
+          ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
+          query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
+          show_current_record();
+          lines = true;
+          break;
+        case KB_F5:
+          records::show_message_line("Searching for next duplicate ...");
+          find_duplicate();
+          lines = true;
+          break;
+        case KB_F6:
+          if (goto_record_number() == 0) show_current_record();
+          lines = true;
+          break;
+        case KB_F7:
+        case KB_INS:
+          locking_for_update();
+          revise_add();
+          locking_for_browse();
+          show_current_record();
+          lines = true;
+          break;
+        case KB_F8:
+        case KB_DEL:
+          toggle_deletion();
+          break;
+        case KB_F9:
+          edit_shown_record();
+          lines = true;
+          break;
+        case KB_F10:
+        case KB_ESC: leave = true; break;
+        case 19:  // Ctrl-S
+          save_filled_form(false);
+          lines = true;
+          break;
+        case 23:  // Ctrl-W
+          save_filled_form(true);
+          lines = true;
+          break;
+        default:
+          if (k == ALT_P && record_hooks.print_record) {
+            record_hooks.print_record();
+          } else if (k == ALT_A && record_hooks.print_alternate) {
+            record_hooks.print_alternate();
+          } else if (k == ALT_L && record_hooks.print_label) {
+            record_hooks.print_label();
+          } else if (k == ALT_F) {
+            choose_form();
+          } else if (k == ALT_S) {
+            save_filled_form(false);
+          } else if (k == ALT_W) {
+            save_filled_form(true);
+          } else if (k == ALT_R) {
+            records::remember_previous_record();
+            break;
+          } else if (k == ALT_I && record_hooks.index_select) {
+            record_hooks.index_select();
+            restart = true;
+          } else if (k == ALT_O && record_hooks.index_off) {
+            record_hooks.index_off();
+            restart = true;
+          } else if (k == ALT_T && record_hooks.expression_tutor) {
+            record_hooks.expression_tutor();
+          } else if (k == ALT_D && record_hooks.database_open) {
+            select_database();
+            engine::unlock(-1);
+            engine::lock_set_enabled(1);
+            record_hooks.database_open();
+            restart = true;
+          } else {
+            ui::beep_error();
+            break;
+          }
+          lines = true;
+          break;
+      }
+    }
+  }
+  if (workspace.db_handle >= 0) {
+    select_database();
+    engine::unlock(-1);
+  }
+  engine::lock_set_enabled(1);
+  ui::ui_pop();
+  std::memcpy(video().cells, saved, sizeof saved);
+  video().touch_all();
+}
+
+void revise_edit_command() {
+  if (!require_db_form()) return;
+  workspace.browse_mode = 1;
+  record_viewer();
+}
+
+void view_look_command() {
+  if (!require_db_form()) return;
+  workspace.browse_mode = 2;
+  record_viewer();
+}
+
+namespace {
+
+// A search command: its dialog, the first record found, the viewer; the
+// selection is dropped when the command ends.
+void run_search_command(int mode, int (*dialog)()) {
+  if (!require_db_form()) return;
+  if (dialog() == 0 && show_first_found() == 0) {
+    records::redraw_form();
+    workspace.browse_mode = static_cast<uint8_t>(mode);
+    record_viewer();
+  }
+  drop_selection();
+}
+
+int query_command_dialog() {
+  return query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
+}
+
+}  // namespace
+
+void view_search_command() { run_search_command(3, search_dialog); }
+void view_match_command() { run_search_command(4, match_dialog); }
+void view_query_command() { run_search_command(5, query_command_dialog); }
+
+void find_dup_command() {
+  if (!require_database()) return;
+  if (goto_first() != 0) return;
+  if (find_duplicate() != 0) return;
+  workspace.browse_mode = 8;
+  record_viewer();
+}
+
+std::vector<std::pair<int, std::function<void()>>> record_commands() {
+  return {{306, form_setup_command},  {401, revise_add},         {402, revise_edit_command},
+          {501, view_look_command},   {502, view_search_command}, {503, view_match_command},
+          {504, view_query_command},  {603, find_dup_command}};
+}
+
+}  // namespace database

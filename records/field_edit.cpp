@@ -1,0 +1,515 @@
+// Editing inside the current field.
+#include "records/field_edit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "config/config_record.h"
+#include "config/run_program.h"
+#include "engine/convert.h"
+#include "expr/dates.h"
+#include "forms/workspace.h"
+#include "platform/child.h"
+#include "platform/keycodes.h"
+#include "platform/video.h"
+#include "records/fill_in.h"
+#include "records/hooks.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/lineedit.h"
+#include "ui/screen.h"
+#include "ui/uistate.h"
+#include "ui/window.h"
+
+namespace records {
+
+using forms::FormField;
+using forms::workspace;
+using namespace platform;
+
+namespace {
+
+// Set while the current date field holds its edited text instead of
+// CCYYMMDD.
+bool date_in_edit_form = false;
+
+// The temporary memo file goes, whatever the editor left under its name.
+void remove_temporary(const char* name) {
+  if (::unlink(name) != 0 && errno == EISDIR) ::rmdir(name);
+}
+
+bool word_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
+
+// Cursor position inside the field (cells from its first cell).
+int cursor_cell(const FormField& f) { return cursor_form_column() - f.column; }
+void set_cursor_cell(const FormField& f, int c) { set_cursor_form(f.line, f.column + c); }
+bool on_field_line(const FormField& f) { return cursor_form_line() == f.line; }
+
+// The step a long value scrolls by.
+int scroll_step(const FormField& f) { return f.width < 21 ? 1 : 10; }
+
+// Keeps value position p shown, moving first_shown as little as needed,
+// and puts the cursor on it.
+void show_position(FormField& f, int p) {
+  p = std::clamp(p, 0, std::max(0, f.value_size - 1));
+  const int old = f.first_shown;
+  if (f.overflow) {
+    if (p < f.first_shown) f.first_shown = static_cast<int16_t>(p);
+    if (p >= f.first_shown + f.shown_length) f.first_shown = static_cast<int16_t>(p - f.shown_length + 1);
+    f.first_shown =
+        static_cast<int16_t>(std::clamp<int>(f.first_shown, 0, std::max(0, f.value_size - f.shown_length)));
+  }
+  set_cursor_cell(f, std::clamp(p - f.first_shown, 0, std::max(0, f.shown_length - 1)));
+  if (f.first_shown != old) redraw_field(f);
+}
+
+// The scrolling of a long value after an editing key: at the cell after
+// the shown part the value moves left by the step, before the first cell
+// it moves right. The result is the cursor cell afterwards.
+int scroll_long_value(FormField& f, int c) {
+  if (!f.overflow) return c;
+  const int s = scroll_step(f);
+  const int room_right = f.value_size - f.shown_length - f.first_shown;
+  if (c >= f.shown_length && room_right > 0) {
+    const int shift = std::min(s + c - f.shown_length, room_right);
+    f.first_shown = static_cast<int16_t>(f.first_shown + shift);
+    redraw_field(f);
+    return c - shift;
+  }
+  if (c < 0 && f.first_shown >= 1) {
+    const int shift = std::min(s, static_cast<int>(f.first_shown));
+    f.first_shown = static_cast<int16_t>(f.first_shown - shift);
+    redraw_field(f);
+    return c + shift;
+  }
+  return c;
+}
+
+bool accepts(const FormField& f, int ch) {
+  switch (field_type(f)) {
+    case 'N': {
+      if (std::isdigit(ch) || ch == '-') return true;
+      if (ch != '.') return false;
+      const auto& d = workspace.table_fields[static_cast<size_t>(f.table_field)];
+      return d.decimals > 0;
+    }
+    case 'D':
+      if (std::isdigit(ch)) return true;
+      if (ch < 33 || ch > 127 || std::isalpha(ch)) return false;
+      return std::strchr(user_date_format, ch) != nullptr;
+    case 'L': return std::strchr("TFYNtfyn", ch) != nullptr && ch != 0;
+    case 'M': return false;
+    default: return ch >= 32 && ch <= 255;
+  }
+}
+
+bool all_blank(const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\0') return false;
+  return true;
+}
+
+void error_with_text(const char* text, int length, const char* message) {
+  const std::string shown(text, static_cast<size_t>(std::max(length, 0)));
+  ui::ui_push(1);
+  ui::error_box2(shown.c_str(), message);
+  ui::ui_pop();
+}
+
+// The value as a text of its own, trailing blanks dropped.
+std::string value_text(const FormField& f) {
+  std::string s(f.value, static_cast<size_t>(f.value_size));
+  const size_t nul = s.find('\0');
+  if (nul != std::string::npos) s.resize(nul);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void put_value_text(FormField& f, const std::string& text) {
+  std::memset(f.value, ' ', static_cast<size_t>(f.value_size));
+  std::memcpy(f.value, text.data(), std::min(text.size(), static_cast<size_t>(f.value_size)));
+}
+
+}  // namespace
+
+void show_insert_mode() {
+  ui::screen_printf_at(24, 48, ui::make_attr(config::active_config.second_bg, config::active_config.main_fg), "%s",
+                       fill.insert_mode ? "INS" : "OVR");
+  if (fill.insert_mode)
+    ui::cursor_block();
+  else
+    ui::cursor_normal();
+}
+
+int typed_character(uint16_t key) { return key >= 32 && key <= 255 && key != KB_CTRL_BACKSPACE ? key : -1; }
+
+bool read_number(const char* text, int length, double* out) {
+  int i = 0;
+  while (i < length && (text[i] == ' ' || text[i] == '\0')) ++i;
+  int end = length;
+  while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  if (i == end) return false;
+  const std::string s(text + i, static_cast<size_t>(end - i));
+  size_t k = 0;
+  if (s[k] == '-') ++k;
+  int digits = 0;
+  while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
+  }
+  if (digits == 0 || k != s.size()) return false;
+  *out = std::strtod(s.c_str(), nullptr);
+  return true;
+}
+
+std::string number_text(double number, int length, int decimals) {
+  length = std::clamp(length, 1, 128);
+  decimals = std::clamp(decimals, 0, std::min(15, std::max(0, length - 1)));
+  // The table's own formatter: right-aligned, fixed decimals, and stars
+  // when the whole part does not fit rather than digits cut off.
+  return std::string(engine::number_format(length, decimals, number), static_cast<size_t>(length));
+}
+
+void format_number(double number) {
+  FormField& f = current_field();
+  if (!f.value) return;
+  const auto& d = workspace.table_fields[static_cast<size_t>(f.table_field)];
+  const std::string text = number_text(number, d.length, d.decimals);
+  std::memcpy(f.value, text.data(), std::min(text.size(), static_cast<size_t>(f.value_size)));
+  redraw_field(f);
+}
+
+void enter_field() {
+  date_in_edit_form = false;
+  FormField& f = current_field();
+  if (!f.value || !is_date_field(f)) return;
+  const int size = std::min<int>(f.value_size, 8);
+  char shown[DATE_PICTURE_MAX + 1];
+  const size_t n = date_format_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, shown);
+  std::memset(f.value, ' ', static_cast<size_t>(size));
+  std::memcpy(f.value, shown, std::min(n, static_cast<size_t>(size)));
+  date_in_edit_form = true;
+  redraw_field(f);
+}
+
+bool date_being_edited(const FormField& f) { return date_in_edit_form && &f == &current_field(); }
+
+void restore_date_value() {
+  if (!date_in_edit_form || workspace.form_field_count <= 0) return;
+  FormField& f = current_field();
+  date_in_edit_form = false;
+  if (!f.value || !is_date_field(f)) return;
+  const int size = std::min<int>(f.value_size, 8);
+  if (all_blank(f.value, size)) return;
+  char stored[9];
+  date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+  std::memcpy(f.value, stored, static_cast<size_t>(size));
+}
+
+bool leave_field_checks() {
+  if (workspace.form_field_count <= 0) return true;
+  FormField& f = current_field();
+  if (!on_field_line(f) || !f.value) return true;
+  const int c = cursor_cell(f);
+  if (f.first_shown != 0) {
+    f.first_shown = 0;
+    redraw_field(f);
+    set_cursor_cell(f, std::clamp(c, 0, std::max(0, f.shown_length - 1)));
+  }
+  const char type = field_type(f);
+  if (fill.names_mode || fill.name_entry || fill.mask_entry || !f.bound || type == 'M') return true;
+  if (type == 'D') {
+    const int size = std::min<int>(f.value_size, 8);
+    char stored[9];
+    date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+    // The picture of a blank date ("  /  /  ") holds no digits: no date.
+    if (!all_blank(f.value, size) && !all_blank(stored, 8)) {
+      int status = 0;
+      engine::date_to_julian(stored, &status);
+      if (status != 0) {
+        char message[80];
+        std::snprintf(message, sizeof message, "Invalid date - must be in %s format", user_date_format);
+        error_with_text(f.value, size, message);
+        return false;
+      }
+      std::memcpy(f.value, stored, static_cast<size_t>(size));
+    } else {
+      std::memset(f.value, ' ', static_cast<size_t>(size));
+    }
+    date_in_edit_form = false;
+  } else if (type == 'N') {
+    if (!all_blank(f.value, f.value_size)) {
+      double number = 0;
+      const auto& d = workspace.table_fields[static_cast<size_t>(f.table_field)];
+      // A number too large for the field would be stored as stars: it is
+      // refused like text that is no number.
+      if (!read_number(f.value, f.value_size, &number) ||
+          number_text(number, d.length, d.decimals).find('*') != std::string::npos) {
+        error_with_text(f.value, f.value_size, "Invalid number, reenter");
+        return false;
+      }
+      format_number(number);
+    }
+  }
+  if (has_field_calculations() && record_hooks.calculate_field &&
+      static_cast<size_t>(f.table_field) < workspace.field_calcs.size() &&
+      !workspace.field_calcs[static_cast<size_t>(f.table_field)].empty())
+    record_hooks.calculate_field(f.table_field);
+  redraw_field(f);
+  return true;
+}
+
+EditResult edit_key(uint16_t key) {
+  FormField& f = current_field();
+  if (!f.value || is_memo_field(f) || !on_field_line(f)) {
+    ui::beep_error();
+    return EDIT_STAY;
+  }
+  int c = cursor_cell(f);
+  const int p = c + f.first_shown;
+  const int line = f.line;
+  const int col = cursor_form_column();
+  auto after_move = [&](int cell) -> EditResult {
+    cell = scroll_long_value(f, cell);
+    if (cell >= f.shown_length) return EDIT_NEXT_FIELD;
+    if (cell < 0) return EDIT_PREVIOUS_FIELD;
+    set_cursor_cell(f, cell);
+    return EDIT_STAY;
+  };
+  switch (key) {
+    case KB_LEFT:
+      if (col < forms::form.column_count && forms::form_protected(line, col)) break;
+      return after_move(c - 1);
+    case KB_RIGHT:
+      if (col < forms::form.column_count && forms::form_protected(line, col)) break;
+      return after_move(c + 1);
+    case KB_HOME:
+      if (f.first_shown != 0) {
+        f.first_shown = 0;
+        redraw_field(f);
+      }
+      set_cursor_cell(f, 0);
+      return EDIT_STAY;
+    case KB_END: {
+      int last = f.value_size;
+      while (last > 0 && (f.value[last - 1] == ' ' || f.value[last - 1] == '\0')) --last;
+      show_position(f, std::min(last, f.value_size - 1));
+      return EDIT_STAY;
+    }
+    case KB_CTRL_LEFT: {
+      if (p <= 0) return EDIT_STAY;
+      int q = p - 1;
+      while (q >= 0 && !word_char(f.value[q])) --q;
+      if (q < 0) return EDIT_STAY;
+      while (q > 0 && word_char(f.value[q - 1])) --q;
+      if (q == 0) return edit_key(KB_HOME);
+      show_position(f, q);
+      return EDIT_STAY;
+    }
+    case KB_CTRL_RIGHT: {
+      int q = p;
+      while (q < f.value_size && word_char(f.value[q])) ++q;
+      if (q >= f.value_size) return EDIT_STAY;  // the rest is one word
+      while (q < f.value_size && !word_char(f.value[q])) ++q;
+      if (q >= f.value_size) return edit_key(KB_END);
+      show_position(f, q);
+      return EDIT_STAY;
+    }
+    case KB_BACKSPACE:
+      if (p <= 0) break;
+      if (c > 0) {
+        set_cursor_cell(f, c - 1);
+      } else {
+        set_cursor_cell(f, scroll_long_value(f, -1));
+      }
+      return edit_key(KB_DEL);
+    case KB_DEL:
+      if (p >= f.value_size) break;
+      std::memmove(f.value + p, f.value + p + 1, static_cast<size_t>(f.value_size - p - 1));
+      f.value[f.value_size - 1] = ' ';
+      fill.modified = true;
+      redraw_field(f);
+      return EDIT_STAY;
+    case KB_INS:
+      fill.insert_mode = !fill.insert_mode;
+      show_insert_mode();
+      return EDIT_STAY;
+    default: {
+      const int ch = typed_character(key);
+      if (ch < 0) break;
+      if (col >= forms::form.column_count || forms::form_protected(line, col)) break;
+      if (c < 0 || c >= f.shown_length || c >= f.value_size - f.first_shown) break;
+      if (!accepts(f, ch)) break;
+      if (fill.insert_mode)
+        std::memmove(f.value + p + 1, f.value + p, static_cast<size_t>(f.value_size - p - 1));
+      f.value[p] = static_cast<char>(ch);
+      fill.modified = true;
+      redraw_field(f);
+      return after_move(c + 1);
+    }
+  }
+  ui::beep_error();
+  return EDIT_STAY;
+}
+
+void full_edit() {
+  FormField& f = current_field();
+  if (!f.value) {
+    ui::beep_error();
+    return;
+  }
+  if (is_memo_field(f)) {
+    edit_memo();
+    return;
+  }
+  const char* title = nullptr;
+  const char* label = nullptr;
+  if (fill.names_mode) {
+    title = "Form Setup";
+    label = "Enter form field name:";
+  } else if (field_type(f) == 'C') {
+    title = "Edit Field";
+  } else {
+    ui::beep_error();
+    return;
+  }
+  std::string text = value_text(f);
+  ui::ui_push(1);
+  const int r = ui::prompt_line(f.value_size, text, label, title);
+  ui::ui_pop();
+  if (r != 0) return;
+  put_value_text(f, text);
+  fill.modified = true;
+  redraw_field(f);
+  leave_field_checks();
+}
+
+void memo_editor_command(std::string* program, std::vector<std::string>* arguments) {
+  arguments->clear();
+  if (!platform::find_on_path("memo", true).empty() || !platform::find_on_path("memo", false).empty()) {
+    *program = "memo";
+    return;
+  }
+  // The user's own editor setting, split into words the way a shell would
+  // split a plain command; it is never handed to a shell.
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(var);
+    if (!value || !*value) continue;
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* s = value; *s; ++s) {
+      if (*s == ' ' || *s == '\t') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += *s;
+      }
+    }
+    if (!word.empty()) words.push_back(word);
+    if (words.empty()) continue;
+    *program = words[0];
+    arguments->assign(words.begin() + 1, words.end());
+    return;
+  }
+  *program = "vi";
+}
+
+void edit_memo() {
+  FormField& f = current_field();
+  if (fill.names_mode || !f.bound || !f.value || !is_memo_field(f)) {
+    ui::beep_error();
+    return;
+  }
+  ui::ui_push(1);
+  // The name and the file come into being in one step, so no other program
+  // can slip a file of its own in between.
+  char name[] = "mmXXXXXX";
+  const int fd = ::mkostemp(name, O_CLOEXEC);
+  if (fd < 0) {
+    ui::error_box("Can't create temporary memo file");
+    ui::ui_pop();
+    return;
+  }
+  int length = static_cast<int>(strnlen(f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)));
+  while (length > 0 && f.value[length - 1] == ' ') --length;
+  bool written = true;
+  for (int done = 0; done < length;) {
+    const ssize_t n = ::write(fd, f.value + done, static_cast<size_t>(length - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    done += static_cast<int>(n);
+  }
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    remove_temporary(name);
+    ui::error_box("Error writing to temporary memo file");
+    ui::ui_pop();
+    return;
+  }
+
+  // The editor gets a blank screen of its own.
+  ui::Window blank;
+  const auto& cfg = config::active_config;
+  const uint8_t attr = ui::make_attr(cfg.main_bg, cfg.main_fg);
+  ui::window_create(ui::OPEN_PLAIN, 0, 0, attr, ui::BORDER_BLANK, attr, SCREEN_COLS - 1, SCREEN_ROWS - 1, &blank);
+  ui::window_show(&blank);
+  std::string program;
+  std::vector<std::string> arguments;
+  memo_editor_command(&program, &arguments);
+  arguments.push_back(name);
+  const int ran = config::run_program(cfg.swap_for_memo != 0, program, arguments);
+  ui::window_hide(&blank);
+  ui::window_free(&blank);
+  if (ran != 0) {
+    remove_temporary(name);
+    redraw_field(f);
+    ui::ui_pop();
+    return;
+  }
+
+  const int in = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    remove_temporary(name);
+    ui::error_box("Can't find temporary memo file");
+    redraw_field(f);
+    ui::ui_pop();
+    return;
+  }
+  char* buffer = f.value;
+  int got = 0;
+  bool read_error = false;
+  while (got < forms::MEMO_VALUE_SIZE) {
+    const ssize_t n = ::read(in, buffer + got, static_cast<size_t>(forms::MEMO_VALUE_SIZE - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      read_error = true;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<int>(n);
+  }
+  ::close(in);
+  remove_temporary(name);
+  // Characters below 32 that the editor left (line ends) are kept in the
+  // text; the cells show them as blanks.
+  std::memset(buffer + got, ' ', static_cast<size_t>(forms::MEMO_VALUE_SIZE - got));
+  buffer[forms::MEMO_VALUE_SIZE] = '\0';
+  if (got != length) fill.modified = true;
+  if (read_error) ui::error_box("Error reading from temporary memo file");
+  redraw_form();
+  redraw_field(f);
+  ui::ui_pop();
+}
+
+}  // namespace records

@@ -1,0 +1,104 @@
+// Blanking and storing the record with its memo texts; the previous record.
+#include "records/record_store.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/lock.h"
+#include "engine/memo.h"
+#include "engine/table.h"
+#include "forms/workspace.h"
+#include "records/fill_in.h"
+
+namespace records {
+
+namespace {
+
+struct Previous {
+  std::string record;  // empty: none
+  int table = -1;
+  std::string path;  // the table it was taken from
+};
+Previous previous;
+
+bool previous_fits() {
+  const forms::Workspace& w = forms::workspace;
+  if (previous.record.empty() || w.db_handle < 0 || previous.table != w.db_handle) return false;
+  const engine::TableHandle* t = engine::table_handle(w.db_handle);
+  return t && t->path == previous.path && static_cast<int>(previous.record.size()) == t->record_length;
+}
+
+}  // namespace
+
+void clear_record_buffers() {
+  forms::Workspace& w = forms::workspace;
+  if (w.db_handle >= 0) {
+    engine::table_select(w.db_handle);
+    engine::record_blank();
+  }
+  for (int i = 0; i < w.form_field_count; ++i) {
+    forms::FormField& f = w.form_fields[i];
+    if (f.bound && f.value && is_memo_field(f)) {
+      std::memset(f.value, ' ', static_cast<size_t>(forms::MEMO_VALUE_SIZE));
+      f.value[forms::MEMO_VALUE_SIZE] = '\0';
+    }
+  }
+}
+
+int save_record_with_memos(int32_t recno) {
+  forms::Workspace& w = forms::workspace;
+  if (w.db_handle < 0) return -1;
+  engine::table_select(w.db_handle);
+  // The memo references are written by the memo routines; the record goes
+  // out without them so that a failed memo never points at another text.
+  std::vector<int> memo_fields;
+  for (int i = 0; i < w.form_field_count; ++i) {
+    const forms::FormField& f = w.form_fields[i];
+    if (!f.bound || !f.value || !is_memo_field(f)) continue;
+    char* block = engine::field_ptr(f.table_field);
+    if (block) std::memset(block, ' ', 10);
+    memo_fields.push_back(i);
+  }
+  int result = engine::table_write(recno);
+  if (result == 0) {
+    const int32_t stored = engine::table_recno();
+    for (int i : memo_fields) {
+      const forms::FormField& f = w.form_fields[i];
+      int length = static_cast<int>(strnlen(f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)));
+      while (length > 0 && f.value[length - 1] == ' ') --length;
+      // A blank text is no memo in the older layout; the newer one keeps
+      // an empty text.
+      if (length == 0) {
+        const engine::TableHandle* t = engine::table_handle(w.db_handle);
+        const int layout = t && t->memo_layout ? t->memo_layout : engine::memo_type();
+        if (layout == engine::MEMO_TYPE_III) continue;
+      }
+      if (engine::memo_write(f.table_field, w.db_handle, length, f.value, stored) < 0) {
+        result = -1;
+        break;
+      }
+    }
+  }
+  engine::table_select(w.db_handle);
+  engine::unlock(-1);
+  return result;
+}
+
+void remember_previous_record() {
+  const forms::Workspace& w = forms::workspace;
+  if (w.db_handle < 0) return;
+  engine::table_select(w.db_handle);
+  const engine::TableHandle* t = engine::table_handle(w.db_handle);
+  if (!t || !t->record) return;
+  previous.record.assign(t->record, static_cast<size_t>(t->record_length));
+  previous.table = w.db_handle;
+  previous.path = t->path;
+}
+
+bool has_previous_record() { return previous_fits(); }
+
+const char* previous_record() { return previous_fits() ? previous.record.data() : nullptr; }
+
+void forget_previous_record() { previous = Previous{}; }
+
+}  // namespace records

@@ -1,0 +1,193 @@
+// Journeys of record entry in the built program: adding, revising, finding
+// and deleting records of the sample database, read back by another dBASE
+// reader; and two users revising one record at the same time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/tmux_harness.h"
+
+using e2e::TmuxSession;
+
+namespace {
+
+class RecordsE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quorl-records-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"})
+      std::filesystem::copy_file(std::string(QUORL_DEMO_DIR) + "/people" + ext, dir + "/people" + ext);
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      if (a) std::cerr << "The first terminal:\n" << a->screen_text() << "\n";
+      if (b) std::cerr << "The second terminal:\n" << b->screen_text() << "\n";
+    }
+    a.reset();
+    b.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::unique_ptr<TmuxSession> start() {
+    auto s = std::make_unique<TmuxSession>(80, 25, dir);
+    EXPECT_TRUE(s->started()) << "tmux did not start";
+    s->type(QUORL_BINARY);
+    s->keys({"Enter"});
+    EXPECT_TRUE(s->wait_for("Pendrix DataBase V2.63"));
+    return s;
+  }
+  static void open_people(TmuxSession& s) {
+    s.keys({"d"});
+    ASSERT_TRUE(s.wait_for("Select an existing database"));
+    s.keys({"o"});
+    ASSERT_TRUE(s.wait_for("Select Database File"));
+    s.type("people");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.wait_for("Name .........:"));
+  }
+  static void quit(TmuxSession& s) {
+    s.keys({"d"});
+    ASSERT_TRUE(s.wait_for("QuitPrgm"));
+    s.keys({"q"});
+    ASSERT_TRUE(s.wait_for("Are you sure"));
+    s.keys({"y"});
+    ASSERT_TRUE(s.wait_for_prompt());
+  }
+  // python3-dbfread's view of the table: one line a record.
+  std::string read_back() {
+    const std::string script = dir + "/read.py";
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs(
+        "import sys, dbfread\n"
+        "t = dbfread.DBF(sys.argv[1], load=True, char_decode_errors='replace')\n"
+        "print(len(t.records), len(t.deleted))\n"
+        "for r in t.records: print('%s|%s|%s|%s|%s' % (r['NAME'], r['CITY'], r['BORN'], r['MEMBER'], r['SALARY']))\n"
+        "for r in t.deleted: print('deleted %s|%s|%s|%s|%s' % (r['NAME'], r['CITY'], r['BORN'], r['MEMBER'], r['SALARY']))\n",
+        f);
+    std::fclose(f);
+    int status = 0;
+    const std::string out = e2e::run_command({"/usr/bin/python3", script, dir + "/people.dbf"}, &status);
+    EXPECT_EQ(status, 0) << out;
+    return out;
+  }
+
+  std::string dir;
+  std::unique_ptr<TmuxSession> a;
+  std::unique_ptr<TmuxSession> b;
+};
+
+TEST_F(RecordsE2E, AddReviseSearchAndDeleteThroughTheForm) {
+  a = start();
+  open_people(*a);
+
+  // Revise-Add: two records, the second revised from the Record Menu.
+  a->keys({"r"});
+  ASSERT_TRUE(a->wait_for("Undelete"));
+  a->keys({"a"});
+  ASSERT_TRUE(a->wait_for("Add Database Record"));
+  ASSERT_TRUE(a->wait_for("Record: 37"));
+  a->type("Grace Hopper");
+  a->keys({"Tab"});
+  a->type("Arlington");
+  a->keys({"Tab"});
+  a->type("12/09/06");  // a field's last cell moves on to the next field
+  a->type("y");
+  a->type("5000");
+  a->keys({"F10"});
+  ASSERT_TRUE(a->wait_for("Enter selection (ARPLFE)?"));
+  a->keys({"a"});
+  ASSERT_TRUE(a->wait_for("Record: 38"));
+  a->type("Linus");
+  a->keys({"Tab"});
+  a->type("Helsinki");
+  a->keys({"F10"});
+  ASSERT_TRUE(a->wait_for("Enter selection (ARPLFE)?"));
+  a->keys({"r"});
+  ASSERT_TRUE(a->wait_for("Edit Database Record"));
+  a->keys({"M-c"});  // the current field (City) blanked
+  a->type("Espoo");
+  a->keys({"F10"});
+  ASSERT_TRUE(a->wait_for("Enter selection (ARPLFE)?"));
+  a->keys({"e"});
+  ASSERT_TRUE(a->wait_gone("Record Menu"));
+
+  // View-Search from the first record finds the added one, in any case.
+  a->keys({"v"});
+  ASSERT_TRUE(a->wait_for("Match"));
+  a->keys({"s"});
+  ASSERT_TRUE(a->wait_for("Enter search data:"));
+  a->keys({"BSpace", "BSpace", "BSpace"});
+  a->type("1");
+  a->keys({"Enter"});
+  a->type("HOPPER");
+  a->keys({"Enter"});
+  ASSERT_TRUE(a->wait_for("Search Records"));
+  ASSERT_TRUE(a->wait_for("Grace Hopper"));
+  EXPECT_NE(a->screen_text().find("Record: 37"), std::string::npos);
+
+  // F8 deletes it after the question; the top line marks it.
+  a->keys({"F8"});
+  ASSERT_TRUE(a->wait_for("Delete record.  Are you sure"));
+  a->keys({"y"});
+  ASSERT_TRUE(a->wait_until([&] {
+    const auto s = a->screen();
+    return !s.empty() && s[0].size() >= 80 && s[0][79] == 'D';
+  }));
+  a->keys({"F10"});
+  quit(*a);
+
+  const std::string out = read_back();
+  EXPECT_NE(out.find("37 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Linus|Espoo|None|"), std::string::npos) << out;
+  EXPECT_NE(out.find("deleted Grace Hopper|Arlington|1906-12-09|True|5000"), std::string::npos) << out;
+}
+
+TEST_F(RecordsE2E, TwoUsersRevisingOneRecordLoseNothing) {
+  a = start();
+  b = start();
+  open_people(*a);
+  open_people(*b);
+
+  // The first user edits record 1 and holds it.
+  a->keys({"r"});
+  ASSERT_TRUE(a->wait_for("Undelete"));
+  a->keys({"e"});
+  ASSERT_TRUE(a->wait_for("Edit Records"));
+  a->keys({"F9"});
+  ASSERT_TRUE(a->wait_for("Edit Database Record"));
+
+  // The second user's viewer waits on the lock with the network notice.
+  b->keys({"r"});
+  ASSERT_TRUE(b->wait_for("Undelete"));
+  b->keys({"e"});
+  ASSERT_TRUE(b->wait_for("in use", std::chrono::seconds(15)));
+
+  // The first user changes the name and saves: the second user gets the
+  // record with that change.
+  a->keys({"C-Home", "M-c"});
+  a->type("Changed by A");
+  a->keys({"F10"});
+  ASSERT_TRUE(a->wait_for("Edit Records"));
+  ASSERT_TRUE(b->wait_for("Changed by A", std::chrono::seconds(15)));
+
+  // Now the second user revises the city of the same record.
+  b->keys({"F9"});
+  ASSERT_TRUE(b->wait_for("Edit Database Record"));
+  b->keys({"C-Home", "Tab", "M-c"});
+  b->type("Changed by B");
+  b->keys({"F10"});
+  ASSERT_TRUE(b->wait_for("Edit Records"));
+  b->keys({"F10"});
+  a->keys({"F10"});
+  quit(*b);
+  quit(*a);
+
+  const std::string out = read_back();
+  EXPECT_NE(out.find("Changed by A|Changed by B|"), std::string::npos) << out;
+}
+
+}  // namespace

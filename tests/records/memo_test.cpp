@@ -1,0 +1,238 @@
+// Memo editing through an outside program named memo on PATH: the text
+// reaches the memo file in both layouts, an unchanged length is no change,
+// every failure gives its message, and the temporary file never stays.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+
+#include "database/viewer.h"
+#include "engine/memo.h"
+#include "engine/table.h"
+#include "forms/workspace.h"
+#include "platform/keycodes.h"
+#include "records/field_edit.h"
+#include "records/fill_in.h"
+#include "tests/records/records_fixture.h"
+
+using namespace records_test;
+using forms::workspace;
+using namespace platform;
+
+namespace {
+
+class MemoTest : public RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const char* v : {"VISUAL", "EDITOR"}) {
+      const char* s = std::getenv(v);
+      saved_env_.emplace_back(v, s ? s : "");
+      unsetenv(v);
+    }
+    bin_ = path("bin");
+    ::mkdir(bin_.c_str(), 0755);
+    setenv("PATH", (bin_ + ":" + old_path_).c_str(), 1);
+    work_ = path("work");
+    ::mkdir(work_.c_str(), 0755);
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    old_cwd_ = here;
+    ASSERT_EQ(::chdir(work_.c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(::chdir(old_cwd_.c_str()), 0);
+    setenv("PATH", old_path_.c_str(), 1);
+    for (const auto& [name, value] : saved_env_)
+      if (value.empty())
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    engine::memo_set_type(engine::MEMO_TYPE_IV);
+    RecordsTest::TearDown();
+  }
+  // A program of that name in the test's PATH directory.
+  void program(const std::string& name, const std::string& script) {
+    const std::string p = bin_ + "/" + name;
+    std::ofstream(p) << "#!/bin/sh\n" << script << "\n";
+    ::chmod(p.c_str(), 0755);
+  }
+  void open_notes(int layout) {
+    engine::memo_set_type(layout);
+    open_with_form("notes", {forms_test::field("NAME", 'C', 10), forms_test::field("NOTE", 'M', 10)},
+                   {"Name~          ~", "Note~                    ~"}, 40, {"NAME", "NOTE"});
+  }
+  // Temporary memo files left in the working directory.
+  int leftovers() const {
+    int n = 0;
+    DIR* d = ::opendir(work_.c_str());
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name).rfind("mm", 0) == 0) ++n;
+    ::closedir(d);
+    return n;
+  }
+  std::string memo_of(int32_t recno) {
+    engine::table_select(workspace.db_handle);
+    char text[engine::MEMO_TEXT_MAX + 1] = {};
+    const int n = engine::memo_read(1, workspace.db_handle, sizeof text, text, recno);
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+  }
+  // The memo field made current with its text, and F9.
+  void edit_note(const std::string& text) {
+    forms::FormField& f = workspace.form_fields[1];
+    std::memset(f.value, ' ', forms::MEMO_VALUE_SIZE);
+    std::memcpy(f.value, text.data(), text.size());
+    records::fill.remembered_field = 1;
+    // A blank dismisses a message (or beeps in the memo's cells).
+    answers.answer({KB_F9, ' ', KB_ESC, 'Y'});
+    records::fill_in_record();
+    answers.script.clear();
+  }
+  std::string note_value() const {
+    std::string s(workspace.form_fields[1].value, forms::MEMO_VALUE_SIZE);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  std::string bin_, work_, old_cwd_, old_path_;
+  std::vector<std::pair<std::string, std::string>> saved_env_;
+};
+
+TEST_F(MemoTest, EditedTextIsStoredInBothMemoLayouts) {
+  program("memo", "printf 'Written by the editor' > \"$1\"");
+  for (int layout : {engine::MEMO_TYPE_III, engine::MEMO_TYPE_IV}) {
+    SCOPED_TRACE(layout);
+    engine::table_close_all();
+    forms::workspace_reset();
+    std::remove(path("notes.dbt").c_str());
+    std::remove(path("notes.dbf").c_str());
+    open_notes(layout);
+    answers.answer({'A', 'd', 'a', KB_TAB, KB_F9, KB_F10, 'E'});
+    database::revise_add();
+    EXPECT_EQ(memo_of(1), "Written by the editor");
+    EXPECT_EQ(engine::table_handle(workspace.db_handle)->memo_layout, layout);
+    EXPECT_EQ(leftovers(), 0);
+  }
+}
+
+TEST_F(MemoTest, TheEditorGetsTheTextAndAnUnchangedLengthIsNoChange) {
+  open_notes(engine::MEMO_TYPE_IV);
+  // The editor sees the text up to its last non-blank character.
+  program("memo", "tr a-z A-Z < \"$1\" > \"$1.t\" && mv \"$1.t\" \"$1\"");
+  edit_note("same length");
+  EXPECT_EQ(note_value(), "SAME LENGTH");
+  EXPECT_FALSE(answers.shown("The form was modified."));
+  program("memo", "printf 'longer text now' > \"$1\"");
+  edit_note("short");
+  EXPECT_EQ(note_value(), "longer text now");
+  EXPECT_TRUE(answers.shown("The form was modified.  Discard changes"));
+  EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(MemoTest, EveryFailureGivesItsMessageAndKeepsTheMemo) {
+  open_notes(engine::MEMO_TYPE_IV);
+  struct Case {
+    const char* script;  // nullptr: no editor at all
+    const char* message;
+    const char* note;    // the memo afterwards
+  };
+  const Case cases[] = {
+      {"rm -f \"$1\"", "Can't find temporary memo file", "kept"},
+      {"rm -f \"$1\"; mkdir \"$1\"", "Error reading from temporary memo file", ""},
+      {nullptr, "Unable to find the 'no-such-editor' program", "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    answers.screens.clear();
+    ::unlink((bin_ + "/memo").c_str());
+    unsetenv("VISUAL");
+    if (c.script)
+      program("memo", c.script);
+    else
+      setenv("VISUAL", "no-such-editor", 1);
+    edit_note("kept");
+    EXPECT_TRUE(answers.shown(c.message));
+    EXPECT_EQ(note_value(), c.note);
+    EXPECT_EQ(leftovers(), 0);
+  }
+}
+
+TEST_F(MemoTest, TemporaryFileThatCannotBeMadeOrWritten) {
+  open_notes(engine::MEMO_TYPE_IV);
+  program("memo", "printf 'never' > \"$1\"");
+  // A working directory that is gone: the file cannot be created.
+  const std::string gone = path("gone");
+  ::mkdir(gone.c_str(), 0755);
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ::rmdir(gone.c_str());
+  edit_note("kept");
+  EXPECT_TRUE(answers.shown("Can't create temporary memo file"));
+  EXPECT_EQ(note_value(), "kept");
+  ASSERT_EQ(::chdir(work_.c_str()), 0);
+
+  // A file size limit of one byte: the text cannot be written out.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit tiny = old;
+  tiny.rlim_cur = 1;
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
+  answers.screens.clear();
+  edit_note("kept text");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_TRUE(answers.shown("Error writing to temporary memo file"));
+  EXPECT_EQ(note_value(), "kept text");
+  EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(MemoTest, WithoutAMemoProgramTheUsersEditorIsUsed) {
+  struct Case {
+    const char* visual;
+    const char* editor;
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"", "", "vi", {}},
+      {"", "nano -w", "nano", {"-w"}},
+      {"emacs  -nw", "nano", "emacs", {"-nw"}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [name, value] : {std::pair{"VISUAL", c.visual}, std::pair{"EDITOR", c.editor}})
+      if (*value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    std::string p;
+    std::vector<std::string> args;
+    records::memo_editor_command(&p, &args);
+    EXPECT_EQ(p, c.program);
+    EXPECT_EQ(args, c.arguments);
+  }
+  // A program named memo comes first.
+  setenv("VISUAL", "emacs", 1);
+  program("memo", "true");
+  std::string p;
+  std::vector<std::string> args;
+  records::memo_editor_command(&p, &args);
+  EXPECT_EQ(p, "memo");
+
+  // The fallback really edits: an editor of the user's setting.
+  ::unlink((bin_ + "/memo").c_str());
+  program("my-editor", "printf 'from my editor' > \"$1\"");
+  setenv("VISUAL", "my-editor", 1);
+  open_notes(engine::MEMO_TYPE_IV);
+  edit_note("old");
+  EXPECT_EQ(note_value(), "from my editor");
+}
+
+}  // namespace
