@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "config/config_file.h"
 #include "config/config_record.h"
 #include "database/companion.h"
 #include "database/db_new.h"
@@ -10,6 +11,7 @@
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
+#include "expr/dates.h"
 #include "expr/index_keys.h"
 #include "forms/form.h"
 #include "forms/field_names.h"
@@ -62,6 +64,28 @@ bool loaded_or_chosen_form(const char* title) {
 std::string describe_database_file(const std::string& dbf_path) { return peek_description(dbf_path); }
 
 std::string describe_form_file(const std::string& frm_path) { return forms::form_read_description(frm_path); }
+
+namespace {
+
+void apply_settings(const config::ConfigRecord& r) {
+  set_user_date_format(std::string(r.date_format, strnlen(r.date_format, sizeof r.date_format)));
+  // An open database or form keeps the directory it came from.
+  if (workspace.db_handle < 0) workspace.db_dir = std::string(r.db_dir, strnlen(r.db_dir, sizeof r.db_dir));
+  if (!workspace.form_loaded) {
+    workspace.form_dir = std::string(r.form_dir, strnlen(r.form_dir, sizeof r.form_dir));
+    workspace.alt_form_dir = workspace.form_dir;
+  }
+}
+
+}  // namespace
+
+void database_config_start(const std::string& start_dir) {
+  workspace.db_dir = workspace.form_dir = workspace.alt_form_dir = start_dir;
+  apply_settings(config::active_config);
+  static bool registered = false;
+  if (!registered) config::config_on_apply(apply_settings);
+  registered = true;
+}
 
 void database_start() {
   engine::engine_init();

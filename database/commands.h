@@ -13,6 +13,11 @@ namespace database {
 // the workspace's files on every way out.
 void database_start();
 
+// The workspace's directories from the start-up directory, and the working
+// copies of the settings (the date picture, and the directories while no
+// database or form is open) kept in step with every configuration applied.
+void database_config_start(const std::string& start_dir);
+
 // Database-Open: a .dbf chosen in the file selector, opened with its form,
 // names, companion file and indexes.
 void database_open_command();

@@ -178,6 +178,7 @@ int quorl_main(int argc, char** argv) {
   state.start_dir = config::paths.start_dir;
   ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
   config::config_defaults();
+  database::database_config_start(config::paths.start_dir);
   config::read_switches(argc, argv);
 
   ui::manual_load_index();

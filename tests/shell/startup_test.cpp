@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "config/config_record.h"
 #include "engine/table.h"
+#include "expr/dates.h"
+#include "forms/workspace.h"
 #include "platform/critical.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
@@ -158,4 +161,56 @@ TEST_F(StartupTest, TablesStillOpenAtTheExitAreClosed) {
   platform::set_keys(&keys);
   EXPECT_GE(k.table, 0);
   EXPECT_TRUE(engine::table_list().empty());
+}
+
+TEST_F(StartupTest, TheWorkspaceTakesItsDirectoriesAndDatePictureFromTheSettings) {
+  struct Probe : platform::KeySource {
+    SnapshotKeys* inner;
+    bool seen = false;
+    std::string db_dir, form_dir, alt_form_dir, picture;
+    bool key_waiting() override { return false; }
+    uint16_t read_key() override {
+      if (!seen) {
+        seen = true;
+        db_dir = forms::workspace.db_dir;
+        form_dir = forms::workspace.form_dir;
+        alt_form_dir = forms::workspace.alt_form_dir;
+        picture = user_date_format;
+      }
+      return inner->read_key();
+    }
+  };
+  // Without a settings file: the directory quorl started in, and MM/DD/YY.
+  Probe plain;
+  snaps = SnapshotKeys({KB_ESC, 'Y'});
+  plain.inner = &snaps;
+  platform::set_keys(&plain);
+  EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}), 0);
+  EXPECT_EQ(plain.db_dir, config::paths.start_dir);
+  EXPECT_EQ(plain.form_dir, config::paths.start_dir);
+  EXPECT_EQ(plain.alt_form_dir, config::paths.start_dir);
+  EXPECT_EQ(plain.picture, "MM/DD/YY");
+
+  // A settings file names other directories and another date picture.
+  config::config_defaults();
+  config::ConfigRecord r = config::active_config;
+  std::snprintf(r.db_dir, sizeof r.db_dir, "%s", "/srv/data/");
+  std::snprintf(r.form_dir, sizeof r.form_dir, "%s", "/srv/forms/");
+  std::snprintf(r.date_format, sizeof r.date_format, "%s", "dd.mm.yy");
+  std::memset(r.program_dir, 0, sizeof r.program_dir);
+  FILE* f = std::fopen(dir.file("my.cnf").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(&r, sizeof r, 1, f), 1u);
+  std::fclose(f);
+  Probe configured;
+  snaps = SnapshotKeys({KB_ESC, 'Y'});
+  configured.inner = &snaps;
+  platform::set_keys(&configured);
+  EXPECT_EQ(run_program({"/C=" + dir.file("my.cnf")}), 0);
+  platform::set_keys(&keys);
+  EXPECT_EQ(configured.db_dir, "/srv/data/");
+  EXPECT_EQ(configured.form_dir, "/srv/forms/");
+  EXPECT_EQ(configured.alt_form_dir, "/srv/forms/");
+  EXPECT_EQ(configured.picture, "DD.MM.YY");
+  set_user_date_format("");
 }
