@@ -90,34 +90,30 @@ int write_companion(int field_count, const std::vector<std::string>& index_list,
   return forms::side_file_write(base, "dbr", true, image, &workspace.dbr_handle);
 }
 
-int read_companion(int field_count, int16_t* index_count, std::vector<std::string>* index_list,
-                   std::vector<std::string>* calcs, const std::string& base) {
-  if (calcs) calcs->assign(static_cast<size_t>(std::max(field_count, 0)), std::string());
-  index_list->clear();
-  *index_count = 0;
-  close_dbr();
-  if (!exists(base + ".dbr")) return -11;
-  const int h = engine::side_open_shared(base, "dbr");
-  if (h < 0) return -11;
-  workspace.dbr_handle = h;
+namespace {
+
+// Reads an open companion file from its start: the description into
+// description (30 bytes), calculations into calcs when given, and the
+// Index List. 0, -8 read error, -11 not a companion file (after the
+// message).
+int parse_companion(int h, char* description, int field_count, std::vector<std::string>* index_list,
+                    std::vector<std::string>* calcs) {
   engine::SideReader r;
   engine::side_read_begin(&r, h);
   char sig[3] = {};
   if (engine::side_read_bytes(&r, sig, 3) != 0 || std::memcmp(sig, DBR_SIGNATURE, 3) != 0) {
-    close_dbr();
     ui::error_box("Invalid .dbr file");
     return -11;
   }
   uint8_t word[2] = {};
   const int version = engine::side_read_bytes(&r, word, 2) == 0 ? word[0] | (word[1] << 8) : 0;
   char skip[RESERVED_SIZE];
-  std::memset(workspace.db_description, 0, sizeof workspace.db_description);
+  std::memset(description, 0, DESCRIPTION_SIZE);
   if (version < DBR_DESCRIBED_FROM) {
     engine::side_read_bytes(&r, skip, OLD_RESERVED_SIZE);
   } else {
-    char description[DESCRIPTION_SIZE] = {};
-    if (engine::side_read_bytes(&r, description, DESCRIPTION_SIZE) == 0)
-      std::memcpy(workspace.db_description, description, DESCRIPTION_SIZE);
+    char text[DESCRIPTION_SIZE] = {};
+    if (engine::side_read_bytes(&r, text, DESCRIPTION_SIZE) == 0) std::memcpy(description, text, DESCRIPTION_SIZE);
     engine::side_read_bytes(&r, skip, RESERVED_SIZE);
   }
   auto read_error = [] {
@@ -151,8 +147,36 @@ int read_companion(int field_count, int16_t* index_count, std::vector<std::strin
     if (got != 0) return read_error();
     if (index_list->size() < static_cast<size_t>(forms::INDEX_LIST_MAX)) index_list->emplace_back(name);
   }
-  *index_count = static_cast<int16_t>(index_list->size());
   return 0;
+}
+
+}  // namespace
+
+int read_companion(int field_count, int16_t* index_count, std::vector<std::string>* index_list,
+                   std::vector<std::string>* calcs, const std::string& base) {
+  if (calcs) calcs->assign(static_cast<size_t>(std::max(field_count, 0)), std::string());
+  index_list->clear();
+  *index_count = 0;
+  close_dbr();
+  if (!exists(base + ".dbr")) return -11;
+  const int h = engine::side_open_shared(base, "dbr");
+  if (h < 0) return -11;
+  workspace.dbr_handle = h;
+  const int r = parse_companion(h, workspace.db_description, field_count, index_list, calcs);
+  if (r == -11) close_dbr();
+  if (r == 0) *index_count = static_cast<int16_t>(index_list->size());
+  return r;
+}
+
+int read_index_list(const std::string& base, std::vector<std::string>* index_list) {
+  index_list->clear();
+  if (!exists(base + ".dbr")) return -11;
+  const int h = engine::side_open_shared(base, "dbr");
+  if (h < 0) return -11;
+  char description[DESCRIPTION_SIZE];
+  const int r = parse_companion(h, description, 0, index_list, nullptr);
+  engine::share_close(h);
+  return r;
 }
 
 std::string peek_description(const std::string& dbf_path) {

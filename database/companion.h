@@ -24,6 +24,9 @@ int write_companion(int field_count, const std::vector<std::string>& index_list,
 // the Index List. 0, -6, -8 read error, -11 missing or not a companion file.
 int read_companion(int field_count, int16_t* index_count, std::vector<std::string>* index_list,
                    std::vector<std::string>* calcs, const std::string& base);
+// The Index List of another database's companion file (base + ".dbr"),
+// leaving the workspace alone: 0, -8, -11 missing or not a companion file.
+int read_index_list(const std::string& base, std::vector<std::string>* index_list);
 // The description of the database at dbf_path, for lists of files.
 std::string peek_description(const std::string& dbf_path);
 

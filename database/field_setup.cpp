@@ -253,17 +253,6 @@ int modify_field(Editor& ed, int& index, engine::FieldDescriptor* added) {
   }
 }
 
-// The first field whose name an earlier field has (letters compared
-// without regard to case), or -1.
-int first_duplicate(const Editor& ed) {
-  std::unordered_set<std::string> seen;
-  for (int i = 0; i < ed.count(); ++i) {
-    std::string name = descriptor_name(ed.fields[static_cast<size_t>(i)]);
-    for (char& c : name) c = upper(c);
-    if (!seen.insert(std::move(name)).second) return i;
-  }
-  return -1;
-}
 
 // Asks where a new field goes; the index it takes, or -1 after Escape.
 int ask_position(const char* title, int current) {
@@ -426,7 +415,7 @@ int view_form_key() {
 
 int list_key(Editor& ed, uint16_t k, ui::PickListState& st, bool* saved) {
   if (k == KB_F10) {
-    const int j = first_duplicate(ed);
+    const int j = first_duplicate_name(ed.fields);
     if (j >= 0) {
       ui::ui_push(1);
       ui::error_box2(descriptor_name(ed.fields[static_cast<size_t>(j)]).c_str(),
@@ -490,6 +479,16 @@ TypeRule apply_type_rules(engine::FieldDescriptor& d, const char** message) {
       }
       return TypeRule::ok;
   }
+}
+
+int first_duplicate_name(const std::vector<engine::FieldDescriptor>& fields) {
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string name = descriptor_name(fields[i]);
+    for (char& c : name) c = upper(c);
+    if (!seen.insert(std::move(name)).second) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 std::string descriptor_name(const engine::FieldDescriptor& d) { return std::string(d.name, strnlen(d.name, sizeof d.name)); }

@@ -27,6 +27,9 @@ TypeRule apply_type_rules(engine::FieldDescriptor& d, const char** message);
 std::string field_line(int number, const engine::FieldDescriptor& d);
 // The name of a descriptor as text.
 std::string descriptor_name(const engine::FieldDescriptor& d);
+// The first field whose name an earlier field has (letters compared
+// without regard to case), or -1.
+int first_duplicate_name(const std::vector<engine::FieldDescriptor>& fields);
 // Sets the offsets of a list: 1 plus the widths of the fields before.
 void set_field_offsets(std::vector<engine::FieldDescriptor>& fields);
 

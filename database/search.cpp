@@ -389,6 +389,10 @@ int query_dialog(const char* title, const char* line) {
 
 int seek_index_value(const std::string& typed) {
   select_database();
+  return seek_in_current_table(typed);
+}
+
+int seek_in_current_table(const std::string& typed) {
   const int i = engine::index_selected_or_first();
   const engine::IndexHandle* x = i >= 0 ? engine::index_handle(i) : nullptr;
   if (!x) {

@@ -18,6 +18,8 @@ int query_dialog(const char* title, const char* line);
 // Seeks text by the selected index: 0 or 1 found, 2 on the next greater
 // key, 3 past the last key, -1 after the message.
 int seek_index_value(const std::string& text);
+// The same on the current table, whichever it is (a related database).
+int seek_in_current_table(const std::string& text);
 // The second record of the next pair with equal active-index keys: 0, or
 // -1 / -6 / -10 with the start record shown again.
 int find_duplicate();

@@ -56,7 +56,7 @@ void locking_for_update() {
 // Runs the field calculations for the whole record: 0 when there are none.
 int run_calculations(bool new_record) {
   if (!records::has_field_calculations() || !record_hooks.run_field_calculations) return 0;
-  const int r = record_hooks.run_field_calculations(new_record);
+  const int r = record_hooks.run_field_calculations(true, new_record);
   if (r == 0) records::redraw_all_fields();
   return r;
 }

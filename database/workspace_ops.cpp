@@ -6,6 +6,7 @@
 
 #include "database/companion.h"
 #include "database/index_list.h"
+#include "database/relate.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "forms/field_names.h"
@@ -90,6 +91,8 @@ int require_db_form() { return require_database() && require_form() && require_n
 void close_database() {
   forms::Workspace& w = workspace;
   engine::table_close_all();
+  // The related database of the calculations went with the tables.
+  reset_relations();
   w.field_calcs.clear();
   w.db_handle = -1;
   w.active_index = -1;

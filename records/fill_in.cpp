@@ -543,9 +543,15 @@ uint16_t fill_in_record() {
       // does nothing.
       if (record_hooks.run_field_calculations && has_field_calculations()) {
         restore_date_value();
-        if (record_hooks.run_field_calculations(fill.adding) == 0) fill.modified = true;
+        // Nothing is written to a related database while the record is
+        // still being filled in.
+        const bool ok = record_hooks.run_field_calculations(false, false) == 0;
+        if (ok) fill.modified = true;
         redraw_all_fields();
-        enter_field();
+        if (ok)
+          enter_field();
+        else
+          go_to_field(fill.current_field);
       }
       continue;
     }

@@ -9,9 +9,11 @@ namespace records {
 
 struct RecordHooks {
   // Runs every field calculation of the open database on the record
-  // buffer (new_record: the record is being added). 0, or negative after
-  // the calculation's own message.
-  std::function<int(bool new_record)> run_field_calculations;
+  // buffer: updates_allowed lets UPDATE write into related databases (not
+  // while the record is still being filled in), adding_record tells it the
+  // record is a new one. 0, or negative after the calculation's own
+  // message.
+  std::function<int(bool updates_allowed, bool adding_record)> run_field_calculations;
   // Evaluates the calculation of one table field into the record buffer;
   // 0 or negative after the message.
   std::function<int(int table_field)> calculate_field;

@@ -11,6 +11,7 @@
 #include "config/config_record.h"
 #include "config/critical_box.h"
 #include "config/ui_reporter.h"
+#include "database/calc.h"
 #include "database/commands.h"
 #include "database/viewer.h"
 #include "database/workspace_ops.h"
@@ -72,12 +73,14 @@ bool run_precondition(Precondition p) {
 // nothing else was installed for them.
 void install_workspace() {
   database::database_start();
+  database::calc_install();
   if (!services.require_database) services.require_database = [] { return database::require_database() != 0; };
   if (!services.require_form) services.require_form = [] { return database::require_form() != 0; };
   if (!services.require_db_form) services.require_db_form = [] { return database::require_db_form() != 0; };
   if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
   auto commands = database::database_commands();
   for (auto& entry : database::record_commands()) commands.push_back(std::move(entry));
+  for (auto& entry : database::calc_commands()) commands.push_back(std::move(entry));
   for (const auto& [code, run] : commands) {
     const Command* c = find_command(code);
     if (c && !c->run) set_command(code, run);

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 
+#include "database/calc.h"
 #include "database/companion.h"
+#include "database/relate.h"
 #include "database/workspace_ops.h"
 #include "engine/table.h"
+#include "expr/index_keys.h"
+#include "expr/relations.h"
 #include "forms/form.h"
 #include "forms/form_file.h"
 #include "forms/workspace.h"
@@ -25,9 +29,10 @@ TEST_F(DemoTest, TheSampleDatabaseOpensWithItsOwnForm) {
   ASSERT_EQ(database::open_database(base + ".dbf"), 0);
   EXPECT_TRUE(answers.screens.empty());
   EXPECT_EQ(workspace.form_field_names,
-            (std::vector<std::string>{"NAME", "CITY", "BORN", "MEMBER", "SALARY", "NOTES"}));
-  ASSERT_EQ(workspace.form_field_count, 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(workspace.form_fields[i].table_field, i);
+            (std::vector<std::string>{"NAME", "CITY", "BORN", "MEMBER", "SALARY", "MONTHLY", "COUNTRY", "NOTES"}));
+  ASSERT_EQ(workspace.form_field_count, 8);
+  const int table_field[] = {0, 1, 2, 3, 4, 6, 7, 5};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(workspace.form_fields[i].table_field, table_field[i]);
   EXPECT_EQ(engine::table_record_count(), 36);
   EXPECT_EQ(database::peek_description(base + ".dbf"), "Club members, a sample");
   EXPECT_EQ(forms::form_read_description(base + ".frm"), "People: the sample database");
@@ -35,7 +40,22 @@ TEST_F(DemoTest, TheSampleDatabaseOpensWithItsOwnForm) {
   forms::fields_to_form();
   EXPECT_EQ(form_line(3).substr(19, 24), "Chiara Bellini          ");
   EXPECT_EQ(form_line(5).substr(19, 8), "01/07/88");
-  EXPECT_EQ(form_line(8).substr(10, 20), "Speaks Italian and G");
+  EXPECT_EQ(form_line(9).substr(10, 20), "Speaks Italian and G");
+  EXPECT_EQ(form_line(7).substr(44, 16), "Italy           ");
+
+  // The calculations: a twelfth of the salary, and the country looked up
+  // in cities.dbf by its index.
+  ASSERT_EQ(workspace.field_calcs.size(), 8u);
+  EXPECT_EQ(workspace.field_calcs[6], "SALARY / 12");
+  expr_install_index_keys();
+  set_relations(&database::database_relations());
+  engine::field_put_text(1, "Porto");
+  engine::field_put_text(7, "");
+  engine::field_put_number(4, 1200);
+  EXPECT_EQ(database::run_field_calculations(false, false), 0);
+  EXPECT_EQ(std::string(engine::field_ptr(6), 9), "   100.00");
+  EXPECT_EQ(std::string(engine::field_ptr(7), 16), "Portugal        ");
+  set_relations(nullptr);
   database::close_all();
 
   // A second build leaves the user's database alone.

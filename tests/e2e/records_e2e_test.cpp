@@ -21,6 +21,9 @@ class RecordsE2E : public ::testing::Test {
     dir = tmpl;
     for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"})
       std::filesystem::copy_file(std::string(QUORL_DEMO_DIR) + "/people" + ext, dir + "/people" + ext);
+    // The table the sample's look-up reads.
+    for (const char* ext : {".dbf", ".ndx", ".dbr"})
+      std::filesystem::copy_file(std::string(QUORL_DEMO_DIR) + "/cities" + ext, dir + "/cities" + ext);
   }
   void TearDown() override {
     if (HasFailure()) {

@@ -289,7 +289,8 @@ TEST_F(FillInTest, ReviseAddStoresRecordsAndTheMenuRefusesPrintingUntilItExists)
 TEST_F(FillInTest, ReviseAddRunsTheFieldCalculationsWhenInstalled) {
   workspace.field_calcs[1] = "CODE * 2";
   int runs = 0;
-  records::record_hooks.run_field_calculations = [&](bool new_record) {
+  records::record_hooks.run_field_calculations = [&](bool updates_allowed, bool new_record) {
+    EXPECT_TRUE(updates_allowed);
     EXPECT_TRUE(new_record);
     ++runs;
     return runs == 1 ? -1 : 0;  // the first run fails: the record is entered again

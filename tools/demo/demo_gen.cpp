@@ -1,5 +1,6 @@
 // Makes the sample database a new user opens first: people.dbf with its
-// memo file, a designed form with its field names, and the companion file.
+// memo file, a designed form with its field names, and the companion file
+// with two calculations, one of them a look-up in cities.dbf by its index.
 // Usage: quorl_demo_gen DIRECTORY [--force]
 #include <sys/stat.h>
 
@@ -12,7 +13,9 @@
 #include "database/companion.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
+#include "engine/index.h"
 #include "engine/table.h"
+#include "expr/index_keys.h"
 #include "forms/field_names.h"
 #include "forms/form.h"
 #include "forms/form_file.h"
@@ -95,11 +98,51 @@ std::vector<std::string> form_lines() {
   l.push_back(field(line("City .........:"), 19, 16));
   l.push_back(field(field(line("Born .........:                   Member (Y/N):"), 19, 8), 51, 1));
   l.push_back(field(line("Salary .......:"), 19, 9));
+  l.push_back(field(field(line("Monthly ......:                   Country:"), 19, 9), 44, 16));
   l.push_back("\xc7" + std::string(78, '\xc4') + "\xb6");
   l.push_back(field(line("Notes:"), 10, 66));
   l.push_back(line("F10 saves a record.  Esc leaves it.  F1 shows the manual."));
   l.push_back("\xc8" + std::string(78, '\xcd') + "\xbc");
   return l;
+}
+
+// The country of each city of the members, for the look-up.
+const char* const CITIES[][2] = {
+    {"Aarhus", "Denmark"},     {"Bergen", "Norway"},        {"Bologna", "Italy"},        {"Bristol", "England"},
+    {"Brno", "Czechia"},       {"Cork", "Ireland"},         {"Debrecen", "Hungary"},     {"Freiburg", "Germany"},
+    {"Galway", "Ireland"},     {"Gdansk", "Poland"},        {"Graz", "Austria"},         {"Inverness", "Scotland"},
+    {"Izmir", "Turkey"},       {"Krakow", "Poland"},        {"Leeds", "England"},        {"Lille", "France"},
+    {"Ljubljana", "Slovenia"}, {"Lyon", "France"},          {"Malmo", "Sweden"},         {"Marseille", "France"},
+    {"Nantes", "France"},      {"Odense", "Denmark"},       {"Ostrava", "Czechia"},      {"Plovdiv", "Bulgaria"},
+    {"Porto", "Portugal"},     {"Salzburg", "Austria"},     {"Seville", "Spain"},        {"Tallinn", "Estonia"},
+    {"Thessaloniki", "Greece"}, {"Trondheim", "Norway"},    {"Turin", "Italy"},          {"Uppsala", "Sweden"},
+    {"Varna", "Bulgaria"},     {"Vilnius", "Lithuania"},    {"York", "England"},
+};
+
+// cities.dbf with its index on CITY. False when it could not be made.
+bool make_cities(const std::string& dir) {
+  const std::string base = dir + "/cities";
+  for (const char* ext : {".dbf", ".ndx", ".dbr"}) std::remove((base + ext).c_str());
+  engine::FieldDescriptor f[2];
+  std::snprintf(f[0].name, sizeof f[0].name, "%s", "CITY");
+  f[0].length = 16;
+  std::snprintf(f[1].name, sizeof f[1].name, "%s", "COUNTRY");
+  f[1].length = 16;
+  const int table = engine::table_create(base + ".dbf", f, 2);
+  if (table < 0) return false;
+  for (const auto& c : CITIES) {
+    engine::record_blank();
+    engine::field_put_text(0, c[0]);
+    engine::field_put_text(1, c[1]);
+    if (engine::table_write(0) != 0) return false;
+  }
+  if (engine::index_create(base + ".ndx", "CITY", false) < 0) return false;
+  std::snprintf(forms::workspace.db_description, sizeof forms::workspace.db_description, "%s", "Where the members live");
+  const std::vector<engine::FieldDescriptor> list(f, f + 2);
+  if (database::write_companion(2, {"cities"}, {}, list, base) != 0) return false;
+  forms::workspace_reset();
+  engine::table_close();
+  return true;
 }
 
 bool exists(const std::string& p) {
@@ -117,14 +160,19 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const bool force = argc > 2 && std::strcmp(argv[2], "--force") == 0;
   const std::string base = dir + "/people";
-  if (!force && exists(base + ".dbf")) return 0;
+  const bool have_cities = exists(dir + "/cities.dbf") && exists(dir + "/cities.ndx");
+  if (!force && exists(base + ".dbf") && have_cities) return 0;
   ::mkdir(dir.c_str(), 0755);
-  for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"}) std::remove((base + ext).c_str());
 
   config::config_defaults();
   engine::lock_set_enabled(0);
   // The dBASE III memo layout, which the other dBASE tools read.
   engine::memo_set_type(engine::MEMO_TYPE_III);
+  expr_install_index_keys();
+  if ((force || !have_cities) && !make_cities(dir)) return 1;
+  // A sample database a user has changed is kept.
+  if (!force && exists(base + ".dbf")) return 0;
+  for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"}) std::remove((base + ext).c_str());
 
   auto fd = [](const char* name, char type, int length, int decimals = 0) {
     engine::FieldDescriptor f;
@@ -134,9 +182,11 @@ int main(int argc, char** argv) {
     f.decimals = static_cast<int16_t>(decimals);
     return f;
   };
-  const engine::FieldDescriptor fields[] = {fd("NAME", 'C', 24),  fd("CITY", 'C', 16),  fd("BORN", 'D', 8),
-                                            fd("MEMBER", 'L', 1), fd("SALARY", 'N', 9, 2), fd("NOTES", 'M', 10)};
-  const int table = engine::table_create(base + ".dbf", fields, 6);
+  const engine::FieldDescriptor fields[] = {fd("NAME", 'C', 24),    fd("CITY", 'C', 16),     fd("BORN", 'D', 8),
+                                            fd("MEMBER", 'L', 1),   fd("SALARY", 'N', 9, 2), fd("NOTES", 'M', 10),
+                                            fd("MONTHLY", 'N', 9, 2), fd("COUNTRY", 'C', 16)};
+  constexpr int FIELD_COUNT = 8;
+  const int table = engine::table_create(base + ".dbf", fields, FIELD_COUNT);
   if (table < 0) return 1;
   int32_t recno = 0;
   for (const Person& p : PEOPLE) {
@@ -146,6 +196,10 @@ int main(int argc, char** argv) {
     engine::field_put_text(2, p.born);
     engine::field_put_logical(3, p.member ? 1 : 0);
     engine::field_put_number(4, p.salary);
+    // What the calculations below give when a record is added or revised.
+    engine::field_put_number(6, p.salary / 12);
+    for (const auto& c : CITIES)
+      if (std::strcmp(c[0], p.city) == 0) engine::field_put_text(7, c[1]);
     if (engine::table_write(0) != 0) return 1;
     ++recno;
     if (engine::memo_write(5, table, static_cast<int>(std::strlen(p.notes)), p.notes, recno) < 0) return 1;
@@ -164,12 +218,16 @@ int main(int argc, char** argv) {
   for (int c = 1; c < 79; ++c) forms::form_attr(1, c) = forms::ATTR_BOLD;
   std::snprintf(forms::form.description, sizeof forms::form.description, "%s", "People: the sample database");
   if (forms::form_save(base, true) != 0) return 1;
-  if (forms::fdb_write(base, {"NAME", "CITY", "BORN", "MEMBER", "SALARY", "NOTES"}) != 0) return 1;
+  if (forms::fdb_write(base, {"NAME", "CITY", "BORN", "MEMBER", "SALARY", "MONTHLY", "COUNTRY", "NOTES"}) != 0)
+    return 1;
 
   std::snprintf(forms::workspace.db_description, sizeof forms::workspace.db_description, "%s",
                 "Club members, a sample");
-  std::vector<engine::FieldDescriptor> list(fields, fields + 6);
-  if (database::write_companion(6, {}, std::vector<std::string>(6), list, base) != 0) return 1;
+  std::vector<engine::FieldDescriptor> list(fields, fields + FIELD_COUNT);
+  std::vector<std::string> calcs(FIELD_COUNT);
+  calcs[6] = "SALARY / 12";
+  calcs[7] = "LOOKUP(\"CITY\", \"cities\", \"cities\", \"COUNTRY\")";
+  if (database::write_companion(FIELD_COUNT, {}, calcs, list, base) != 0) return 1;
   forms::workspace_reset();
   engine::table_close_all();
   std::printf("made %s.dbf with %d records and its form\n", base.c_str(), recno);

@@ -1,0 +1,32 @@
+// Field calculations: the expression of each table field evaluated and
+// stored into the record buffer when a record is added, revised or recalculated.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace database {
+
+// Runs every calculation of the open database in table order. 0, or -1
+// when the user chose to stop after an error (the fill-in screen then
+// starts on the form field of the failing table field). updates_allowed
+// lets UPDATE write; adding_record tells it the record is a new one.
+int run_field_calculations(bool updates_allowed, bool adding_record);
+
+// Evaluates and stores the calculation of table field n (0-based): 0 done
+// or nothing to do, negative after the message.
+int calculate_field(int n);
+
+// The calculations of one field as the fill-in screen's leaving checks run
+// them: nothing is written to a related database.
+int calculate_field_alone(int n);
+
+// Installs the calculations into record entry and the relational
+// functions into the expression language.
+void calc_install();
+
+// Revise-Fields and Database-Build by menu code.
+std::vector<std::pair<int, std::function<void()>>> calc_commands();
+
+}  // namespace database
