@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "database/calc.h"
 #include "database/companion.h"
 #include "database/relate.h"
 #include "database/workspace_ops.h"
+#include "engine/memo.h"
 #include "engine/table.h"
 #include "expr/index_keys.h"
 #include "expr/relations.h"
@@ -57,6 +59,26 @@ TEST_F(DemoTest, TheSampleDatabaseOpensWithItsOwnForm) {
   EXPECT_EQ(std::string(engine::field_ptr(7), 16), "Portugal        ");
   set_relations(nullptr);
   database::close_all();
+
+  // The memo file is a plain dBASE III one: a memo written later with the
+  // default (dBASE IV) setting still goes out in the dBASE III layout, which
+  // the other dBASE tools read.
+  const auto dbt = forms_test::file_bytes(base + ".dbt");
+  ASSERT_GE(dbt.size(), 24u);
+  EXPECT_FALSE(dbt[18] == 0x02 && dbt[19] == 0x01);
+  engine::memo_set_type(engine::MEMO_TYPE_IV);
+  const int people = engine::table_open(base + ".dbf");
+  ASSERT_GE(people, 0);
+  const char* text = "Written with the default memo type.";
+  ASSERT_EQ(engine::memo_write(5, people, static_cast<int>(std::strlen(text)), text, 2),
+            static_cast<int>(std::strlen(text)));
+  engine::table_close_all();
+  const auto after = forms_test::file_bytes(base + ".dbt");
+  const std::string all(after.begin(), after.end());
+  const size_t at = all.find(text);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(at % 512, 0u);  // no 8-byte dBASE IV header before the text
+  EXPECT_EQ(static_cast<unsigned char>(all[at + std::strlen(text)]), 0x1A);
 
   // A second build leaves the user's database alone.
   const auto before = forms_test::file_bytes(base + ".dbf");

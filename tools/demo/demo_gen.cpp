@@ -150,6 +150,37 @@ bool exists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// Which sample the folder holds: a sample made by an older generator is
+// made again, one a user has changed is otherwise kept.
+constexpr const char* SAMPLE_VERSION = "2";
+
+bool sample_is_current(const std::string& dir) {
+  FILE* f = std::fopen((dir + "/.sample-version").c_str(), "r");
+  if (!f) return false;
+  char text[16] = {};
+  const bool same = std::fgets(text, sizeof text, f) && std::strcmp(text, SAMPLE_VERSION) == 0;
+  std::fclose(f);
+  return same;
+}
+
+bool mark_sample(const std::string& dir) {
+  FILE* f = std::fopen((dir + "/.sample-version").c_str(), "w");
+  if (!f) return false;
+  const bool ok = std::fputs(SAMPLE_VERSION, f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+// The memo file as other dBASE programs make it (no 02 01 at bytes 18-19):
+// the engine then keeps it in the dBASE III layout whatever the memo type
+// setting, so the Debian dBASE tools read every memo a user adds later too.
+bool plain_memo_header(const std::string& dbt) {
+  FILE* f = std::fopen(dbt.c_str(), "r+b");
+  if (!f) return false;
+  const unsigned char zeros[6] = {};
+  const bool ok = std::fseek(f, 18, SEEK_SET) == 0 && std::fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros;
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +189,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool force = argc > 2 && std::strcmp(argv[2], "--force") == 0;
+  const bool force = (argc > 2 && std::strcmp(argv[2], "--force") == 0) || !sample_is_current(dir);
   const std::string base = dir + "/people";
   const bool have_cities = exists(dir + "/cities.dbf") && exists(dir + "/cities.ndx");
   if (!force && exists(base + ".dbf") && have_cities) return 0;
@@ -187,7 +218,7 @@ int main(int argc, char** argv) {
                                             fd("MONTHLY", 'N', 9, 2), fd("COUNTRY", 'C', 16)};
   constexpr int FIELD_COUNT = 8;
   const int table = engine::table_create(base + ".dbf", fields, FIELD_COUNT);
-  if (table < 0) return 1;
+  if (table < 0 || !plain_memo_header(base + ".dbt")) return 1;
   int32_t recno = 0;
   for (const Person& p : PEOPLE) {
     engine::record_blank();
@@ -230,6 +261,7 @@ int main(int argc, char** argv) {
   if (database::write_companion(FIELD_COUNT, {}, calcs, list, base) != 0) return 1;
   forms::workspace_reset();
   engine::table_close_all();
+  if (!mark_sample(dir)) return 1;
   std::printf("made %s.dbf with %d records and its form\n", base.c_str(), recno);
   return 0;
 }
