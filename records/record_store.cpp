@@ -2,6 +2,7 @@
 #include "records/record_store.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/lock.h"
@@ -26,6 +27,28 @@ bool previous_fits() {
   if (previous.record.empty() || w.db_handle < 0 || previous.table != w.db_handle) return false;
   const engine::TableHandle* t = engine::table_handle(w.db_handle);
   return t && t->path == previous.path && static_cast<int>(previous.record.size()) == t->record_length;
+}
+
+// A memo longer than a form can hold shows only its first part. When that
+// part is unchanged the record keeps its memo as it stands: writing the
+// part back would cut off the rest of the text (a memo another program
+// wrote, or one written before in full).
+bool keeps_long_memo(const forms::FormField& f, int32_t recno) {
+  if (recno <= 0) return false;
+  const char* reference = engine::field_ptr(f.table_field);
+  if (!reference) return false;
+  bool blank = true;
+  for (int i = 0; i < 10 && blank; ++i) blank = reference[i] == ' ' || reference[i] == '\0';
+  if (blank) return false;
+  // Reading a memo reads its record again: the record as edited is kept.
+  const std::string edited(engine::record_buffer(), static_cast<size_t>(engine::record_length()));
+  std::vector<char> text(static_cast<size_t>(engine::MEMO_MAX_LENGTH) + 1);
+  const int length =
+      engine::memo_read(f.table_field, forms::workspace.db_handle, static_cast<int>(text.size()), text.data(), recno);
+  engine::table_select(forms::workspace.db_handle);
+  std::memcpy(engine::record_buffer(), edited.data(), edited.size());
+  return length > forms::MEMO_VALUE_SIZE &&
+         std::memcmp(text.data(), f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)) == 0;
 }
 
 }  // namespace
@@ -55,6 +78,7 @@ int save_record_with_memos(int32_t recno) {
   for (int i = 0; i < w.form_field_count; ++i) {
     const forms::FormField& f = w.form_fields[i];
     if (!f.bound || !f.value || !is_memo_field(f)) continue;
+    if (keeps_long_memo(f, recno)) continue;
     char* block = engine::field_ptr(f.table_field);
     if (block) std::memset(block, ' ', 10);
     memo_fields.push_back(i);
