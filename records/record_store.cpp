@@ -7,6 +7,7 @@
 
 #include "engine/lock.h"
 #include "engine/memo.h"
+#include "engine/recording_reporter.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
 #include "records/fill_in.h"
@@ -41,12 +42,25 @@ bool keeps_long_memo(const forms::FormField& f, int32_t recno) {
   for (int i = 0; i < 10 && blank; ++i) blank = reference[i] == ' ' || reference[i] == '\0';
   if (blank) return false;
   // Reading a memo reads its record again: the record as edited is kept.
+  // The memo was read (and any failure told) when the record was shown.
   const std::string edited(engine::record_buffer(), static_cast<size_t>(engine::record_length()));
   std::vector<char> text(static_cast<size_t>(engine::MEMO_MAX_LENGTH) + 1);
-  const int length =
-      engine::memo_read(f.table_field, forms::workspace.db_handle, static_cast<int>(text.size()), text.data(), recno);
+  engine::RecordingReporter quiet;
+  int length = -1;
+  {
+    engine::ScopedReporter scope(quiet);
+    length = engine::memo_read(f.table_field, forms::workspace.db_handle, static_cast<int>(text.size()), text.data(),
+                               recno);
+  }
   engine::table_select(forms::workspace.db_handle);
   std::memcpy(engine::record_buffer(), edited.data(), edited.size());
+  // A memo that cannot be read (one too long for this program) is not
+  // replaced by the nothing the form showed for it.
+  if (length < 0) {
+    for (int i = 0; i < forms::MEMO_VALUE_SIZE; ++i)
+      if (f.value[i] != ' ' && f.value[i] != '\0') return false;
+    return true;
+  }
   return length > forms::MEMO_VALUE_SIZE &&
          std::memcmp(text.data(), f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)) == 0;
 }

@@ -167,6 +167,37 @@ TEST_F(MemoTest, AMemoLongerThanTheFormShowsKeepsItsTextWhenItsRecordIsRevised) 
   }
 }
 
+TEST_F(MemoTest, AMemoThatCannotBeReadIsNotReplacedByNothing) {
+  open_notes(engine::MEMO_TYPE_IV);
+  engine::record_blank();
+  engine::field_put_text(0, "Ada");
+  ASSERT_EQ(engine::table_write(0), 0);
+  const std::string text = "a memo whose length field says more than this program reads";
+  ASSERT_EQ(engine::memo_write(1, workspace.db_handle, static_cast<int>(text.size()), text.data(), 1),
+            static_cast<int>(text.size()));
+  engine::table_close_all();
+  // Another program's memo of 40000 bytes, as its length field tells.
+  auto dbt = forms_test::file_bytes(path("notes.dbt"));
+  const std::string all(dbt.begin(), dbt.end());
+  const size_t at = all.find(text);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, 8u);
+  dbt[at - 4] = 0x40, dbt[at - 3] = 0x9C, dbt[at - 2] = 0, dbt[at - 1] = 0;
+  forms_test::write_file(path("notes.dbt"), dbt);
+  workspace.db_handle = engine::table_open(path("notes.dbf"));
+  ASSERT_GE(workspace.db_handle, 0);
+  ASSERT_EQ(engine::table_go(1), 0);
+  const std::string reference(engine::field_ptr(1), 10);
+  forms::fields_to_form();
+  EXPECT_EQ(note_value(), "");
+  engine::field_put_text(0, "Bob");
+  ASSERT_EQ(records::save_record_with_memos(1), 0);
+  ASSERT_EQ(engine::table_go(1), 0);
+  EXPECT_EQ(std::string(engine::field_ptr(0), 3), "Bob");
+  EXPECT_EQ(std::string(engine::field_ptr(1), 10), reference);
+  EXPECT_EQ(forms_test::file_bytes(path("notes.dbt")), dbt);
+}
+
 TEST_F(MemoTest, TheEditorGetsTheTextAndAnUnchangedLengthIsNoChange) {
   open_notes(engine::MEMO_TYPE_IV);
   // The editor sees the text up to its last non-blank character.
