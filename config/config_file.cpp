@@ -73,7 +73,13 @@ void config_apply() {
     e.max_form_lines = 132;
     e.max_form_columns = 132;
   }
+  // The program directory is where this program was started from: a
+  // record read from a file (saved with it empty, or made on another
+  // machine) must not send the manual and the other program files elsewhere.
+  char program_dir[CONFIG_DIR_SIZE];
+  std::memcpy(program_dir, active_config.program_dir, CONFIG_DIR_SIZE);
   active_config = e;
+  std::memcpy(active_config.program_dir, program_dir, CONFIG_DIR_SIZE);
   printer_port_in_use = active_config.printer_port;
   std::memset(e.program_dir, 0, sizeof e.program_dir);
   ui::beep_on_error = active_config.beep_on_error != 0;

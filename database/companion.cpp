@@ -62,7 +62,8 @@ std::vector<uint8_t> companion_image(const char* description, int field_count,
   std::vector<uint8_t> out(3 + 2 + DESCRIPTION_SIZE + RESERVED_SIZE, 0);
   std::memcpy(out.data(), DBR_SIGNATURE, 3);
   put16(out, 3, DBR_VERSION);
-  std::memcpy(out.data() + 5, description, DESCRIPTION_SIZE);
+  // Up to the 30 bytes of the field: a shorter text leaves zeros.
+  if (description) std::memcpy(out.data() + 5, description, strnlen(description, DESCRIPTION_SIZE));
   size_t at = out.size();
   out.resize(at + 2);
   int count = 0;

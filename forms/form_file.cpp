@@ -2,6 +2,8 @@
 // plain-text export, descriptions for file lists and the shared auto number.
 #include "forms/form_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -537,6 +539,11 @@ int form_save(const std::string& path, bool overwrite) {
     return 1;
   }
   platform::FileHandle file(platform::files(), h);
+  // The new file takes the old one's permissions: made with this user's
+  // umask, it could keep the other users of a shared directory from
+  // opening the form for update.
+  struct stat old_mode {};
+  if (exists && ::stat(full.c_str(), &old_mode) == 0) (void)::chmod(temp.c_str(), old_mode.st_mode & 07777);
   ui::ui_push(1);
   bool ok = true;
   int32_t digits = 0;

@@ -2,10 +2,12 @@
 #include "records/record_store.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/lock.h"
 #include "engine/memo.h"
+#include "engine/recording_reporter.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
 #include "records/fill_in.h"
@@ -26,6 +28,41 @@ bool previous_fits() {
   if (previous.record.empty() || w.db_handle < 0 || previous.table != w.db_handle) return false;
   const engine::TableHandle* t = engine::table_handle(w.db_handle);
   return t && t->path == previous.path && static_cast<int>(previous.record.size()) == t->record_length;
+}
+
+// A memo longer than a form can hold shows only its first part. When that
+// part is unchanged the record keeps its memo as it stands: writing the
+// part back would cut off the rest of the text (a memo another program
+// wrote, or one written before in full).
+bool keeps_long_memo(const forms::FormField& f, int32_t recno) {
+  if (recno <= 0) return false;
+  const char* reference = engine::field_ptr(f.table_field);
+  if (!reference) return false;
+  bool blank = true;
+  for (int i = 0; i < 10 && blank; ++i) blank = reference[i] == ' ' || reference[i] == '\0';
+  if (blank) return false;
+  // Reading a memo reads its record again: the record as edited is kept.
+  // The memo was read (and any failure told) when the record was shown.
+  const std::string edited(engine::record_buffer(), static_cast<size_t>(engine::record_length()));
+  std::vector<char> text(static_cast<size_t>(engine::MEMO_MAX_LENGTH) + 1);
+  engine::RecordingReporter quiet;
+  int length = -1;
+  {
+    engine::ScopedReporter scope(quiet);
+    length = engine::memo_read(f.table_field, forms::workspace.db_handle, static_cast<int>(text.size()), text.data(),
+                               recno);
+  }
+  engine::table_select(forms::workspace.db_handle);
+  std::memcpy(engine::record_buffer(), edited.data(), edited.size());
+  // A memo that cannot be read (one too long for this program) is not
+  // replaced by the nothing the form showed for it.
+  if (length < 0) {
+    for (int i = 0; i < forms::MEMO_VALUE_SIZE; ++i)
+      if (f.value[i] != ' ' && f.value[i] != '\0') return false;
+    return true;
+  }
+  return length > forms::MEMO_VALUE_SIZE &&
+         std::memcmp(text.data(), f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)) == 0;
 }
 
 }  // namespace
@@ -55,6 +92,7 @@ int save_record_with_memos(int32_t recno) {
   for (int i = 0; i < w.form_field_count; ++i) {
     const forms::FormField& f = w.form_fields[i];
     if (!f.bound || !f.value || !is_memo_field(f)) continue;
+    if (keeps_long_memo(f, recno)) continue;
     char* block = engine::field_ptr(f.table_field);
     if (block) std::memset(block, ' ', 10);
     memo_fields.push_back(i);

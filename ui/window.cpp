@@ -522,7 +522,9 @@ int window_count() { return static_cast<int>(live_windows().size()); }
 
 bool window_alive(const Window* win) {
   const auto& live = live_windows();
-  return valid(win) && std::find(live.begin(), live.end(), win) != live.end();
+  // A window that is gone is not looked at: only a live one is asked for
+  // its mark.
+  return std::find(live.begin(), live.end(), win) != live.end() && valid(win);
 }
 
 SpareBuffers spare_screen_buffers() {

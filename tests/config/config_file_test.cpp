@@ -16,6 +16,7 @@
 #include "tests/support/snapshot_keys.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/manual.h"
 #include "ui/screen.h"
 
 using namespace config;
@@ -101,6 +102,7 @@ TEST_F(ConfigFileTest, AllZerosAfterTheMarkIsAcceptedWithTheFormSizeRepaired) {
 }
 
 TEST_F(ConfigFileTest, ApplyMakesTheFileActiveAndTellsTheWorkingCopies) {
+  set_text_field(active_config.program_dir, CONFIG_DIR_SIZE, "/opt/quorl/lib/quorl/");
   dir.write("q.cnf", image_with([](ConfigRecord& r) {
     r.max_form_lines = 200;
     r.max_form_columns = 80;
@@ -120,9 +122,25 @@ TEST_F(ConfigFileTest, ApplyMakesTheFileActiveAndTellsTheWorkingCopies) {
   EXPECT_FALSE(ui::beep_on_error);
   EXPECT_TRUE(ui::beep_on_save);
   EXPECT_EQ(seen, std::vector<int>{200});
-  // The program directory is never kept for a save.
+  // The program directory is never kept for a save, and the one in a file
+  // never replaces the directory the program runs from.
   EXPECT_EQ(edit_config.program_dir[0], 0);
   EXPECT_EQ(edit_config.max_form_lines, 200);
+  EXPECT_STREQ(active_config.program_dir, "/opt/quorl/lib/quorl/");
+  EXPECT_EQ(ui::manual_dir(), "/opt/quorl/lib/quorl/");
+}
+
+TEST_F(ConfigFileTest, AFileSavedByTheProgramKeepsTheManualInTheProgramDirectory) {
+  // What a save writes: the program directory emptied.
+  set_text_field(active_config.program_dir, CONFIG_DIR_SIZE, "/opt/quorl/lib/quorl/");
+  dir.write("quorl.cnf", image_with([](ConfigRecord& r) { std::memset(r.program_dir, 0, CONFIG_DIR_SIZE); }));
+  paths.config_path = dir.file("quorl.cnf");
+  EXPECT_EQ(config_load(0), 0);
+  EXPECT_EQ(ui::manual_dir(), "/opt/quorl/lib/quorl/");
+  // A second apply (a later save) keeps it too.
+  config_apply();
+  EXPECT_EQ(ui::manual_dir(), "/opt/quorl/lib/quorl/");
+  EXPECT_EQ(edit_config.program_dir[0], 0);
 }
 
 TEST_F(ConfigFileTest, ConfigInstallReportsARefusalInABoxAndClearsTheScreenOnSuccess) {

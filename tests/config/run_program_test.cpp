@@ -83,7 +83,7 @@ TEST_F(RunProgramTest, AScriptThatIsNotExecutableRunsThroughTheShell) {
 }
 
 TEST_F(RunProgramTest, FailuresSayWhy) {
-  program("garbage", std::string("\x01\x02\x03\x04 not a program", 20), true);
+  program("garbage", std::string("\x01\x02\x03\x04 not a program"), true);
   struct Case {
     const char* name;
     const char* message;

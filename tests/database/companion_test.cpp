@@ -51,6 +51,18 @@ TEST_F(CompanionTest, EmptyCompanionFileIs104Bytes) {
   EXPECT_GE(workspace.dbr_handle, 0);
 }
 
+TEST_F(CompanionTest, TheDescriptionIsItsTextFollowedByZeros) {
+  // A shorter description after a longer one leaves nothing of the old.
+  std::strcpy(workspace.db_description, "A much longer description");
+  std::strcpy(workspace.db_description, "Short");
+  ASSERT_EQ(write_companion(3, {}, {"", "", ""}, fields, path("shop")), 0);
+  EXPECT_EQ(file_bytes(path("shop.dbr")), head("Short") + Bytes({0, 0, 0, 0}));
+  // The image takes the text as far as it goes, never 30 bytes of it.
+  EXPECT_EQ(companion_image("", 0, {}, {}, {}), head("") + Bytes({0, 0, 0, 0}));
+  EXPECT_EQ(companion_image("Thirty-one characters, one too many", 0, {}, {}, {}),
+            head("Thirty-one characters, one too") + Bytes({0, 0, 0, 0}));
+}
+
 TEST_F(CompanionTest, CalculationsAndIndexesWrittenAndReadBack) {
   std::strcpy(workspace.db_description, "The shop");
   // An empty calculation is never written and not counted.

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "database/companion.h"
 #include "forms/field_names.h"
@@ -52,6 +54,40 @@ TEST_F(FaultTest, SideFilesReportTheDiskFullOrTheWriteError) {
     EXPECT_TRUE(answers.shown(c.dbr_message));
     EXPECT_EQ(workspace.dbr_handle, -1);
   }
+}
+
+TEST_F(FaultTest, ANamesOrCompanionFileThatCannotBeWrittenKeepsWhatItHeld) {
+  ASSERT_EQ(forms::fdb_write(path("x"), {"NAME", "CITY"}), 0);
+  ASSERT_EQ(database::write_companion(0, {"x_name.ndx", "x_city.ndx"}, {}, {}, path("x")), 0);
+  const auto fdb_before = forms_test::file_bytes(path("x.fdb"));
+  const auto dbr_before = forms_test::file_bytes(path("x.dbr"));
+  // The disk fills while the new image goes out: the first write of each
+  // file fails, or the second (the new image came out short).
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    platform::set_files(&faulty);
+    faulty.clear();
+    if (nth == 1)
+      faulty.fail(platform::FileOp::write, 1, ENOSPC);
+    else
+      faulty.short_transfer(platform::FileOp::write, 1, 5);
+    EXPECT_NE(forms::fdb_write(path("x"), {"NAME", "CITY", "A_LONGER_NAME_LIST", "THAN_BEFORE"}), 0);
+    faulty.clear();
+    if (nth == 1)
+      faulty.fail(platform::FileOp::write, 1, ENOSPC);
+    else
+      faulty.short_transfer(platform::FileOp::write, 1, 5);
+    EXPECT_NE(database::write_companion(0, {"a.ndx", "b.ndx", "c.ndx"}, {}, {}, path("x")), 0);
+    platform::set_files(nullptr);
+    EXPECT_EQ(forms_test::file_bytes(path("x.fdb")), fdb_before);
+    EXPECT_EQ(forms_test::file_bytes(path("x.dbr")), dbr_before);
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(forms::fdb_read(path("x"), names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"NAME", "CITY"}));
+  std::vector<std::string> indexes;
+  ASSERT_EQ(database::read_index_list(path("x"), &indexes), 0);
+  EXPECT_EQ(indexes, (std::vector<std::string>{"x_name.ndx", "x_city.ndx"}));
 }
 
 TEST_F(FaultTest, AFormThatCannotBeWrittenIsNotLeftHalfWritten) {

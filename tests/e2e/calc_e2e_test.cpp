@@ -72,7 +72,7 @@ class CalcE2E : public ::testing::Test {
 TEST_F(CalcE2E, CalculatedAndLookedUpFieldsFillThemselvesAndAnUpdateWritesTheRelatedTable) {
   s = std::make_unique<TmuxSession>(80, 25, dir);
   ASSERT_TRUE(s->started()) << "tmux did not start";
-  s->type(QUORL_BINARY);
+  s->type(e2e::program_in(QUORL_BINARY, dir));
   s->keys({"Enter"});
   ASSERT_TRUE(s->wait_for("Pendrix DataBase V2.63"));
   s->keys({"d"});

@@ -22,7 +22,7 @@ class DbNewE2E : public e2e::Journey {
 
 TEST_F(DbNewE2E, TheAutomaticSetupMakesADatabaseOfThreeFields) {
   start(80, 25);
-  session->type(QUORL_BINARY);
+  session->type(e2e::program_in(QUORL_BINARY, dir));
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
 

@@ -71,7 +71,7 @@ TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   ASSERT_FALSE(find("people.dbf").empty());
 
   start(80, 25);
-  session->type(QUORL_BINARY);
+  session->type(e2e::program_in(QUORL_BINARY, dir));
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Pendrix DataBase V2.63"));
 

@@ -38,7 +38,7 @@ class RecordsE2E : public ::testing::Test {
   std::unique_ptr<TmuxSession> start() {
     auto s = std::make_unique<TmuxSession>(80, 25, dir);
     EXPECT_TRUE(s->started()) << "tmux did not start";
-    s->type(QUORL_BINARY);
+    s->type(e2e::program_in(QUORL_BINARY, dir));
     s->keys({"Enter"});
     EXPECT_TRUE(s->wait_for("Pendrix DataBase V2.63"));
     return s;

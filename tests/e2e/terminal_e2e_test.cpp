@@ -46,7 +46,7 @@ const std::string MENU_TITLE = "Pendrix DataBase V2.63";
 TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
   start(80, 25);
   shell("stty -g > before.stty; echo ready");
-  session->type(QUORL_BINARY);
+  session->type(e2e::program_in(QUORL_BINARY, dir));
   const auto shell_screen = session->screen();
   const std::string shell_modes = modes();
   const std::string cursor = session->format("#{cursor_x},#{cursor_y}");
@@ -94,7 +94,7 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
 TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
   start(80, 24);
   shell("stty -g > before.stty");
-  session->type(QUORL_BINARY);
+  session->type(e2e::program_in(QUORL_BINARY, dir));
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Please make this terminal at least 80 columns by 25 lines (it is 80 x 24)."));
   EXPECT_EQ(session->screen_text().find(MENU_TITLE), std::string::npos);
@@ -129,7 +129,7 @@ TEST_F(TerminalE2E, TerminationAndEvenACrashGiveTheTerminalBack) {
     start(80, 25);
     shell("stty -g > before.stty");
     const std::string shell_modes = modes();
-    session->type(QUORL_BINARY);
+    session->type(e2e::program_in(QUORL_BINARY, dir));
     session->keys({"Enter"});
     ASSERT_TRUE(session->wait_for(MENU_TITLE)) << sig;
     const int pid = session->child_pid();
@@ -166,7 +166,7 @@ TEST_F(TerminalE2E, AnInstalledProgramRunsFromAnywhereWithItsFilesBesideIt) {
 
 TEST_F(TerminalE2E, ATerminalWithoutColoursIsTheMonochromeAdapter) {
   start(80, 25);
-  session->type(std::string("TERM=vt100 ") + QUORL_BINARY);
+  session->type("TERM=vt100 " + e2e::program_in(QUORL_BINARY, dir));
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for(MENU_TITLE));
   // The highlight is reverse video, not a colour.

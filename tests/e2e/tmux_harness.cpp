@@ -41,6 +41,10 @@ std::string run_command(const std::vector<std::string>& argv, int* status) {
   return text;
 }
 
+std::string program_in(const std::string& binary, const std::string& dir) {
+  return binary + " /M=" + dir + "/quorl.mac /C=" + dir + "/quorl.cnf";
+}
+
 namespace {
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -14,6 +14,12 @@ namespace e2e {
 // standard output; status receives the exit status.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr);
 
+// The command line that starts the built program with the macro file and
+// the configuration file of directory dir, so that nothing beside the
+// build's binary (a macro recorded there, a saved configuration) plays a
+// part in a journey.
+std::string program_in(const std::string& binary, const std::string& dir);
+
 class TmuxSession {
  public:
   // A new server with one window of cols x rows running sh (prompt "$ ")

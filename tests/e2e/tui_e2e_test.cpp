@@ -26,7 +26,7 @@ class TuiE2E : public e2e::Journey {
   // test's own directory.
   void start_quorl(const std::string& env = "") {
     if (!session) start(80, 25);
-    session->type(env + QUORL_BINARY + std::string(" /M=") + dir + "/quorl.mac /C=" + dir + "/none.cnf");
+    session->type(env + e2e::program_in(QUORL_BINARY, dir));
     session->keys({"Enter"});
     ASSERT_TRUE(session->wait_for(MENU_TITLE));
   }

@@ -2,6 +2,8 @@
 // layouts read, the messages of a bad file, descriptions and the auto number.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "engine/lock.h"
@@ -224,6 +226,23 @@ TEST_F(FormFileTest, AFormAnotherUserHoldsIsNotReplaced) {
   EXPECT_EQ(form_save(path("held"), true), 0);
   EXPECT_NE(file_bytes(path("held.frm")), first);
   EXPECT_TRUE(rec.waits.empty());
+}
+
+TEST_F(FormFileTest, ASavedFormKeepsThePermissionsOfTheFileItReplaces) {
+  // The other users of a shared directory may write the form; a save by a
+  // user whose umask would not let them must not shut them out.
+  const mode_t previous_umask = ::umask(022);
+  set_form({"one"}, 8);
+  ASSERT_EQ(form_save(path("shared"), true), 0);
+  for (mode_t mode : {0664, 0600}) {
+    ASSERT_EQ(::chmod(path("shared.frm").c_str(), mode), 0);
+    set_form({"two"}, 8);
+    ASSERT_EQ(form_save(path("shared"), true), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("shared.frm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  ::umask(previous_umask);
 }
 
 TEST_F(FormFileTest, AutoNumberDigitsInTheFileAndWhereTheyDoNotFit) {

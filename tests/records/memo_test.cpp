@@ -12,6 +12,8 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "database/viewer.h"
 #include "engine/memo.h"
@@ -20,6 +22,7 @@
 #include "platform/keycodes.h"
 #include "records/field_edit.h"
 #include "records/fill_in.h"
+#include "records/record_store.h"
 #include "tests/records/records_fixture.h"
 
 using namespace records_test;
@@ -121,6 +124,78 @@ TEST_F(MemoTest, EditedTextIsStoredInBothMemoLayouts) {
     EXPECT_EQ(engine::table_handle(workspace.db_handle)->memo_layout, layout);
     EXPECT_EQ(leftovers(), 0);
   }
+}
+
+TEST_F(MemoTest, AMemoLongerThanTheFormShowsKeepsItsTextWhenItsRecordIsRevised) {
+  std::string long_text;
+  for (int i = 0; static_cast<int>(long_text.size()) < 6000; ++i) long_text += "line " + std::to_string(i) + "\r\n";
+  auto whole_memo = [] {
+    std::vector<char> text(engine::MEMO_MAX_LENGTH + 1);
+    engine::table_select(workspace.db_handle);
+    const int n = engine::memo_read(1, workspace.db_handle, static_cast<int>(text.size()), text.data(), 1);
+    return n > 0 ? std::string(text.data(), static_cast<size_t>(n)) : std::string();
+  };
+  for (int layout : {engine::MEMO_TYPE_III, engine::MEMO_TYPE_IV}) {
+    SCOPED_TRACE(layout);
+    engine::table_close_all();
+    forms::workspace_reset();
+    std::remove(path("notes.dbt").c_str());
+    std::remove(path("notes.dbf").c_str());
+    open_notes(layout);
+    engine::record_blank();
+    engine::field_put_text(0, "Ada");
+    ASSERT_EQ(engine::table_write(0), 0);
+    ASSERT_EQ(engine::memo_write(1, workspace.db_handle, static_cast<int>(long_text.size()), long_text.data(), 1),
+              static_cast<int>(long_text.size()));
+    ASSERT_EQ(engine::table_go(1), 0);
+    forms::fields_to_form();
+    ASSERT_EQ(note_value(), long_text.substr(0, forms::MEMO_VALUE_SIZE));
+
+    // Another field is revised: the memo stays whole.
+    engine::field_put_text(0, "Bob");
+    ASSERT_EQ(records::save_record_with_memos(1), 0);
+    EXPECT_EQ(whole_memo(), long_text);
+    EXPECT_EQ(std::string(engine::field_ptr(0), 3), "Bob");
+    ASSERT_EQ(engine::table_go(1), 0);
+    EXPECT_EQ(std::string(engine::field_ptr(0), 3), "Bob");
+
+    // The shown text itself is revised: what the form holds is stored.
+    forms::fields_to_form();
+    workspace.form_fields[1].value[0] = 'X';
+    ASSERT_EQ(records::save_record_with_memos(1), 0);
+    EXPECT_EQ(whole_memo(), "X" + long_text.substr(1, forms::MEMO_VALUE_SIZE - 1));
+  }
+}
+
+TEST_F(MemoTest, AMemoThatCannotBeReadIsNotReplacedByNothing) {
+  open_notes(engine::MEMO_TYPE_IV);
+  engine::record_blank();
+  engine::field_put_text(0, "Ada");
+  ASSERT_EQ(engine::table_write(0), 0);
+  const std::string text = "a memo whose length field says more than this program reads";
+  ASSERT_EQ(engine::memo_write(1, workspace.db_handle, static_cast<int>(text.size()), text.data(), 1),
+            static_cast<int>(text.size()));
+  engine::table_close_all();
+  // Another program's memo of 40000 bytes, as its length field tells.
+  auto dbt = forms_test::file_bytes(path("notes.dbt"));
+  const std::string all(dbt.begin(), dbt.end());
+  const size_t at = all.find(text);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, 8u);
+  dbt[at - 4] = 0x40, dbt[at - 3] = 0x9C, dbt[at - 2] = 0, dbt[at - 1] = 0;
+  forms_test::write_file(path("notes.dbt"), dbt);
+  workspace.db_handle = engine::table_open(path("notes.dbf"));
+  ASSERT_GE(workspace.db_handle, 0);
+  ASSERT_EQ(engine::table_go(1), 0);
+  const std::string reference(engine::field_ptr(1), 10);
+  forms::fields_to_form();
+  EXPECT_EQ(note_value(), "");
+  engine::field_put_text(0, "Bob");
+  ASSERT_EQ(records::save_record_with_memos(1), 0);
+  ASSERT_EQ(engine::table_go(1), 0);
+  EXPECT_EQ(std::string(engine::field_ptr(0), 3), "Bob");
+  EXPECT_EQ(std::string(engine::field_ptr(1), 10), reference);
+  EXPECT_EQ(forms_test::file_bytes(path("notes.dbt")), dbt);
 }
 
 TEST_F(MemoTest, TheEditorGetsTheTextAndAnUnchangedLengthIsNoChange) {
