@@ -499,6 +499,16 @@ void edit_memo() {
     if (n == 0) break;
     got += static_cast<int>(n);
   }
+  // A memo holds what the form can show; say so rather than drop the rest
+  // of a longer text unseen.
+  bool longer = false;
+  if (!read_error && got == forms::MEMO_VALUE_SIZE) {
+    char more = 0;
+    ssize_t n = 0;
+    do n = ::read(in, &more, 1);
+    while (n < 0 && errno == EINTR);
+    longer = n > 0;
+  }
   ::close(in);
   remove_temporary(name);
   // Characters below 32 that the editor left (line ends) are kept in the
@@ -507,6 +517,7 @@ void edit_memo() {
   buffer[forms::MEMO_VALUE_SIZE] = '\0';
   if (got != length) fill.modified = true;
   if (read_error) ui::error_box("Error reading from temporary memo file");
+  if (longer) ui::error_box("The memo is longer than 5120 characters; only the first 5120 are kept");
   redraw_form();
   redraw_field(f);
   ui::ui_pop();

@@ -30,17 +30,21 @@ bool previous_fits() {
   return t && t->path == previous.path && static_cast<int>(previous.record.size()) == t->record_length;
 }
 
-// A memo longer than a form can hold shows only its first part. When that
-// part is unchanged the record keeps its memo as it stands: writing the
-// part back would cut off the rest of the text (a memo another program
-// wrote, or one written before in full).
-bool keeps_long_memo(const forms::FormField& f, int32_t recno) {
-  if (recno <= 0) return false;
+// A memo longer than a form can hold shows only its first part: the form
+// and the memo editor work on that part, and the rest of the text (a memo
+// another program wrote, or one written in full before) stays after it.
+enum class LongMemo { no, keep, rest };
+
+// keep: the record keeps its memo as it stands (the shown part is
+// unchanged, or the memo cannot be read and the form shows nothing for it);
+// rest: *rest is the text that follows the shown part; no: an ordinary memo.
+LongMemo long_memo(const forms::FormField& f, int32_t recno, std::string* rest) {
+  if (recno <= 0) return LongMemo::no;
   const char* reference = engine::field_ptr(f.table_field);
-  if (!reference) return false;
+  if (!reference) return LongMemo::no;
   bool blank = true;
   for (int i = 0; i < 10 && blank; ++i) blank = reference[i] == ' ' || reference[i] == '\0';
-  if (blank) return false;
+  if (blank) return LongMemo::no;
   // Reading a memo reads its record again: the record as edited is kept.
   // The memo was read (and any failure told) when the record was shown.
   const std::string edited(engine::record_buffer(), static_cast<size_t>(engine::record_length()));
@@ -58,11 +62,13 @@ bool keeps_long_memo(const forms::FormField& f, int32_t recno) {
   // replaced by the nothing the form showed for it.
   if (length < 0) {
     for (int i = 0; i < forms::MEMO_VALUE_SIZE; ++i)
-      if (f.value[i] != ' ' && f.value[i] != '\0') return false;
-    return true;
+      if (f.value[i] != ' ' && f.value[i] != '\0') return LongMemo::no;
+    return LongMemo::keep;
   }
-  return length > forms::MEMO_VALUE_SIZE &&
-         std::memcmp(text.data(), f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)) == 0;
+  if (length <= forms::MEMO_VALUE_SIZE) return LongMemo::no;
+  if (std::memcmp(text.data(), f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)) == 0) return LongMemo::keep;
+  rest->assign(text.data() + forms::MEMO_VALUE_SIZE, static_cast<size_t>(length - forms::MEMO_VALUE_SIZE));
+  return LongMemo::rest;
 }
 
 }  // namespace
@@ -88,20 +94,30 @@ int save_record_with_memos(int32_t recno) {
   engine::table_select(w.db_handle);
   // The memo references are written by the memo routines; the record goes
   // out without them so that a failed memo never points at another text.
-  std::vector<int> memo_fields;
+  std::vector<std::pair<int, std::string>> memo_fields;  // the field, and the rest of a long memo
   for (int i = 0; i < w.form_field_count; ++i) {
     const forms::FormField& f = w.form_fields[i];
     if (!f.bound || !f.value || !is_memo_field(f)) continue;
-    if (keeps_long_memo(f, recno)) continue;
+    std::string rest;
+    if (long_memo(f, recno, &rest) == LongMemo::keep) continue;
     char* block = engine::field_ptr(f.table_field);
     if (block) std::memset(block, ' ', 10);
-    memo_fields.push_back(i);
+    memo_fields.emplace_back(i, std::move(rest));
   }
   int result = engine::table_write(recno);
   if (result == 0) {
     const int32_t stored = engine::table_recno();
-    for (int i : memo_fields) {
+    for (const auto& [i, rest] : memo_fields) {
       const forms::FormField& f = w.form_fields[i];
+      if (!rest.empty()) {
+        // The shown part as the form holds it, then the rest as it was.
+        const std::string whole = std::string(f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)) + rest;
+        if (engine::memo_write(f.table_field, w.db_handle, static_cast<int>(whole.size()), whole.data(), stored) < 0) {
+          result = -1;
+          break;
+        }
+        continue;
+      }
       int length = static_cast<int>(strnlen(f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)));
       while (length > 0 && f.value[length - 1] == ' ') --length;
       // A blank text is no memo in the older layout; the newer one keeps

@@ -159,12 +159,24 @@ TEST_F(MemoTest, AMemoLongerThanTheFormShowsKeepsItsTextWhenItsRecordIsRevised) 
     ASSERT_EQ(engine::table_go(1), 0);
     EXPECT_EQ(std::string(engine::field_ptr(0), 3), "Bob");
 
-    // The shown text itself is revised: what the form holds is stored.
+    // The shown text itself is revised: what the form holds is stored,
+    // and the rest of the memo stays after it.
     forms::fields_to_form();
     workspace.form_fields[1].value[0] = 'X';
     ASSERT_EQ(records::save_record_with_memos(1), 0);
-    EXPECT_EQ(whole_memo(), "X" + long_text.substr(1, forms::MEMO_VALUE_SIZE - 1));
+    EXPECT_EQ(whole_memo(), "X" + long_text.substr(1));
   }
+}
+
+TEST_F(MemoTest, AnEditedTextLongerThanAMemoHoldsIsCutWithAMessage) {
+  program("memo", "i=0; while [ $i -lt 700 ]; do printf 'ten chars.'; i=$((i+1)); done > \"$1\"");
+  open_notes(engine::MEMO_TYPE_III);
+  edit_note("short");
+  std::string first;
+  while (static_cast<int>(first.size()) < forms::MEMO_VALUE_SIZE) first += "ten chars.";
+  EXPECT_EQ(note_value(), first.substr(0, forms::MEMO_VALUE_SIZE));
+  EXPECT_TRUE(answers.shown("only the first 5120 are kept"));
+  EXPECT_EQ(leftovers(), 0);
 }
 
 TEST_F(MemoTest, AMemoThatCannotBeReadIsNotReplacedByNothing) {
