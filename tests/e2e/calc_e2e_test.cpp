@@ -98,7 +98,9 @@ TEST_F(CalcE2E, CalculatedAndLookedUpFieldsFillThemselvesAndAnUpdateWritesTheRel
   s->keys({"f"});
   ASSERT_TRUE(s->wait_for("Revise Field Definitions"));
   ASSERT_TRUE(s->wait_for("LOOKUP(\"CITY\", \"cities\", \"citi ..."));
-  for (int i = 0; i < 7; ++i) s->keys({"Down"});
+  // The last field: End, since repeats of an arrow key that pile up count
+  // once (a held key must not run away).
+  s->keys({"End"});
   s->keys({"Enter"});
   ASSERT_TRUE(s->wait_for("Field: 8 of 8          Width: 16   (width cannot be changed here)"));
   s->keys({"Tab", "Tab", "Tab", "End"});
