@@ -161,7 +161,7 @@ int open_related_index(const std::string& path, int t, bool update, bool self) {
 }
 
 // Puts the value of an UPDATE into field n of the current table.
-int store_value(int n, const RelateRequest& r) {
+int put_value(int n, const RelateRequest& r) {
   switch (r.value_type) {
     case 'C': {
       const std::string text(r.value_text);
@@ -176,6 +176,21 @@ int store_value(int n, const RelateRequest& r) {
     default:
       return -5;
   }
+}
+
+// The value into field n of the related record. A value the field cannot
+// hold (a number too large, which would be stored as stars no dBASE
+// program reads back, or no valid date) leaves the field as it was, and
+// the user is told; false then.
+bool store_value(int n, const RelateRequest& r) {
+  const std::string old(engine::field_ptr(n), static_cast<size_t>(engine::field_length(n)));
+  const int stored = put_value(n, r);
+  if (stored == 0) return true;
+  std::memcpy(engine::field_ptr(n), old.data(), old.size());
+  const char* why = stored == -3 ? "Update value is too small or too large for the related field"
+                                 : "Update value is not valid for the related field";
+  named_error(engine::field_descriptor(n)->name, why);
+  return false;
 }
 
 // What a look-up delivers from field n of the current table, or its
@@ -227,7 +242,7 @@ int add_related_record(const std::string& key_field, const std::string& key, int
       engine::field_put_text(k, key.c_str());
     *key_stored = true;
   }
-  store_value(field, r);
+  if (!store_value(field, r)) return -1;
   return engine::table_write(0) < 0 ? -1 : 0;
 }
 
@@ -277,7 +292,13 @@ int relate(const RelateRequest& request, RelateValue& value) {
   engine::table_select(t);
 
   auto fail = [&](int result) {
-    if (self) saved.restore();
+    if (self) {
+      saved.restore();
+    } else {
+      // A failed write leaves no lock of the related database behind.
+      engine::table_select(t);
+      engine::unlock(-1);
+    }
     back_to_database();
     return result;
   };
@@ -330,8 +351,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
   if (update && run_flags.updates_allowed && (update_mode < 4 || run_flags.adding_record)) {
     engine::table_select(t);
     if (match) {
-      store_value(rf, request);
-      if (engine::table_write(engine::table_recno()) < 0) return fail(-1);
+      if (!store_value(rf, request) || engine::table_write(engine::table_recno()) < 0) return fail(-1);
       if (!self) {
         c.last_key = key;
         c.last_result = 0;

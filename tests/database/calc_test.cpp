@@ -300,6 +300,26 @@ TEST_F(CalcTest, UpdateWritesOnAMatchAndKeepsEveryIndexOfTheRelatedList) {
   engine::table_close();
 }
 
+TEST_F(CalcTest, AnUpdateValueTheRelatedFieldCannotHoldWritesNothing) {
+  // STOCK of parts is N 5: 123456 would be stored as stars, which no dBASE
+  // program reads back as a number.
+  calc(STOCK, "UPDATE(\"PART\", \"parts\", \"parts\", \"STOCK\", QTY * 10)");
+  put(PART, "P2");
+  put(QTY, 12345.6);
+  answers.answer({' ', 'N'});
+  EXPECT_EQ(run(true, false), -1);
+  EXPECT_TRUE(answers.shown("Update value is too small or too large for the related field"));
+  EXPECT_EQ(parts(), (std::vector<std::string>{"P1/Bolt/100", "P2/Nut/50", "P3/Washer/7"}));
+  // Nothing of the related database stays locked: another handle can lock
+  // the record that was to be written.
+  const int other = engine::share_open(0, path("parts.dbf"));
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(engine::lock_region(other, false, 1000000000ULL + 2, 1), 0);
+  engine::unlock_region(other, 1000000000ULL + 2, 1);
+  engine::share_close(other);
+  engine::table_select(workspace.db_handle);
+}
+
 TEST_F(CalcTest, UpdateWithoutAMatchFollowsItsMode) {
   put(PART, "P7");
   put(QTY, 5);
