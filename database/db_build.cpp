@@ -75,7 +75,14 @@ char choose_form(std::string* new_name) {
                            "An alternate form is active.  To build,\n you can use the C)urrent form, another\n "
                            "A)lternate form, or make a N)ew copy\n of the current form (C, A or N)",
                            TITLE);
-    if (k == 'C') return 'C';
+    if (k == 'C') {
+      // The current form may reach the open table by another path.
+      if (same_database(w.form_path, w.db_path) || engine::table_find(w.form_path + ".dbf") >= 0) {
+        error_message("The alternate form (and new database) name must be\n different than the current database name");
+        continue;
+      }
+      return 'C';
+    }
     if (k == 'N') {
       std::string dir = w.db_dir;
       std::string name = ui::path_name_part(w.form_path);

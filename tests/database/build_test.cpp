@@ -261,6 +261,17 @@ TEST_F(BuildTest, AnAlternateFormDefinesTheNewTable) {
   EXPECT_TRUE(answers.shown("C)urrent form"));
   EXPECT_EQ(workspace.form_path, path("club"));
   EXPECT_EQ(workspace.form_field_names[CITY], "CITY");
+
+  // A current form that reaches the open database by another path is no
+  // target: the build would overwrite the table it copies from.
+  const auto before = forms_test::file_bytes(path("club.dbf"));
+  ASSERT_EQ(forms::open_form_for_database(path("roster")), 0);
+  workspace.form_path = path("./club");
+  answers.screens.clear();
+  keys({'C', ' ', KB_ESC});
+  database::database_build_command();
+  EXPECT_TRUE(answers.shown("different than the current database name"));
+  EXPECT_EQ(forms_test::file_bytes(path("club.dbf")), before);
 }
 
 }  // namespace
