@@ -48,7 +48,9 @@ int side_file_write(const std::string& base, const char* ext, bool deny_write, c
     // the room the new one had taken, so that a full disk costs nothing.
     if (platform::files().write(h, 0, old.data(), old.size(), &put).ok()) platform::files().resize(h, old.size());
   }
-  engine::share_close(h);
+  // On a network file system a close can be where a write fails.
+  const platform::Status closed = platform::files().close(h);
+  if (s.ok() && !closed.ok()) s = closed;
   if (!s.ok()) {
     const std::string kind = std::string(".") + ext + " file";
     if (s.is(platform::Err::no_space)) {

@@ -56,6 +56,17 @@ TEST_F(FaultTest, SideFilesReportTheDiskFullOrTheWriteError) {
   }
 }
 
+TEST_F(FaultTest, ASideFileWhoseCloseFailsIsAFailure) {
+  // A close that reports an error (NFS writes back at close) is a write
+  // that may not have reached the file, and is said to be one.
+  platform::set_files(&faulty);
+  faulty.clear();
+  faulty.fail(platform::FileOp::close, 1, EIO);
+  EXPECT_NE(forms::fdb_write(path("y"), {"NAME"}), 0);
+  platform::set_files(nullptr);
+  EXPECT_TRUE(answers.shown("Error writing to .fdb file"));
+}
+
 TEST_F(FaultTest, ANamesOrCompanionFileThatCannotBeWrittenKeepsWhatItHeld) {
   ASSERT_EQ(forms::fdb_write(path("x"), {"NAME", "CITY"}), 0);
   ASSERT_EQ(database::write_companion(0, {"x_name.ndx", "x_city.ndx"}, {}, {}, path("x")), 0);
