@@ -674,17 +674,28 @@ void index_install() {
   if (&index_hooks() != &layer) set_index_hooks(&layer);
 }
 
+namespace {
+
+// Every index and every slot of the cache gone; the next use sizes the
+// cache afresh from the limits.
+void forget_all(State& st) {
+  st.pool.clear();
+  st.cache.clear();
+  st.capacity = 0;
+  st.block_tables.clear();
+  st.free_slots.clear();
+  st.last_victim = -1;
+}
+
+}  // namespace
+
 void index_forget() {
   State& st = state();
   for (int k = 0; k < st.pool.capacity(); ++k) {
     IndexHandle* x = st.pool.get(k);
     if (x && x->ndx_fd >= 0) ::close(x->ndx_fd);
   }
-  st.pool.clear();
-  st.cache.clear();
-  st.saved.clear();
-  st.free_slots.clear();
-  st.last_victim = -1;
+  forget_all(st);
 }
 
 void index_reset() {
@@ -700,11 +711,7 @@ void index_reset() {
     release_key(*x);
     if (x->ndx_fd >= 0) platform::files().close(x->ndx_fd);
   }
-  st.pool.clear();
-  st.cache.clear();
-  st.saved.clear();
-  st.free_slots.clear();
-  st.last_victim = -1;
+  forget_all(st);
 }
 
 }  // namespace engine
