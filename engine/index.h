@@ -24,12 +24,12 @@ constexpr uint16_t NDX_UNIQUE_WORD = 256;  // byte 22 = 0, byte 23 = 1
 
 // The shared block cache: the memory it may fill, what it grows by when
 // every slot is on some index's path, and how many released blocks one index
-// keeps before eviction moves on to the next index. 64 MB hold every block a
-// table of a million records needs for two indexes of 20-byte and numeric
-// keys, so that seeks and upkeep read a block once while nobody else changes
-// the index; the slots are made as they are first needed, so a small index
-// costs little.
-constexpr size_t INDEX_CACHE_BYTES = size_t{64} << 20;
+// keeps before eviction moves on to the next index. 96 MB hold the whole of
+// two indexes of a million records (a 20-byte key and a numeric one take
+// 46 MB and 27 MB), so that seeks and upkeep read a block once for as long
+// as nobody else changes the index. Slots are made as they are first
+// needed: small indexes cost little memory.
+constexpr size_t INDEX_CACHE_BYTES = size_t{96} << 20;
 constexpr int INDEX_CACHE_GROWTH = 5;
 constexpr int INDEX_MAX_SAVED = 20;
 
