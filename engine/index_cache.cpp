@@ -1,6 +1,12 @@
 // The block cache shared by all open indexes, the header image, and moving
 // an index cursor up and down its tree one block at a time.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
 
 #include "engine/error.h"
 #include "engine/index_internal.h"
@@ -94,11 +100,21 @@ void BlockTable::set(int32_t block, int32_t s) {
   pages_[page][block & PAGE_MASK] = s;
 }
 
+static_assert(std::is_trivially_destructible_v<IndexBlock>, "chunks are freed without destructors");
+
+void Slots::FreeChunk::operator()(IndexBlock* p) const { std::free(p); }
+
 int32_t Slots::make() {
   const int32_t s = made();
-  if ((s & CHUNK_MASK) == 0) chunks_.push_back(std::make_unique<IndexBlock[]>(size_t{1} << CHUNK_BITS));
-  prev_.push_back(-1);
-  next_.push_back(-1);
+  if (static_cast<size_t>(s) % PER_CHUNK == 0) {
+    void* memory = std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES);
+    if (!memory) return -1;
+    madvise(memory, CHUNK_BYTES, MADV_HUGEPAGE);  // a hint: no huge pages, no harm
+    auto* blocks = static_cast<IndexBlock*>(memory);
+    std::uninitialized_value_construct_n(blocks, PER_CHUNK);
+    chunks_.emplace_back(blocks);
+  }
+  links_.emplace_back();
   return s;
 }
 
@@ -135,7 +151,7 @@ void saved_unlink(IndexHandle& x, int32_t s) {
 namespace {
 
 // A slot that was never used, while the cache may still hold more; -1 when
-// every slot it may hold has been made.
+// every slot it may hold has been made, or memory for more is short.
 int32_t fresh_slot() {
   State& st = state();
   if (st.cache.made() >= st.capacity) return -1;
@@ -224,6 +240,10 @@ int32_t cache_take(int i) {
       st.capacity += INDEX_CACHE_GROWTH;
       s = fresh_slot();
     }
+    if (s < 0) {
+      engine_error(ERR_OUT_OF_MEMORY);
+      return -1;
+    }
   }
   IndexBlock& b = slot(s);
   b.owner = i;
@@ -279,25 +299,32 @@ int write_changed(int i) {
   if (!x) return 0;
   // A slot may have been evicted (and written) or taken by another block
   // since it was marked, and marked again: each changed block once, in the
-  // order of the file.
+  // order of the file. Sorting pairs keeps the slots out of the comparisons.
   std::vector<int32_t>& list = x->changed_blocks;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](int32_t s) { return slot(s).owner != i || !slot(s).changed; }),
-             list.end());
-  std::sort(list.begin(), list.end(), [](int32_t a, int32_t b) {
-    return slot(a).block_number < slot(b).block_number;
-  });
-  list.erase(std::unique(list.begin(), list.end()), list.end());
-  int result = 0;
-  for (size_t from = 0; from < list.size();) {
-    size_t to = from + 1;
-    while (to < list.size() && to - from < WRITE_RUN_BLOCKS &&
-           slot(list[to]).block_number == slot(list[to - 1]).block_number + 1)
-      ++to;
-    if (write_run(*x, &list[from], static_cast<int>(to - from)) != 0) result = -1;
-    from = to;
+  std::vector<std::pair<int32_t, int32_t>> order;  // block number, slot
+  order.reserve(list.size());
+  for (int32_t s : list) {
+    const IndexBlock& b = slot(s);
+    if (b.owner == i && b.changed) order.emplace_back(b.block_number, s);
   }
-  if (result == 0) list.clear();
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  list.clear();
+  int result = 0;
+  std::array<int32_t, WRITE_RUN_BLOCKS> run;
+  for (size_t from = 0; from < order.size();) {
+    size_t n = 0;
+    do {
+      run[n] = order[from + n].second;
+      ++n;
+    } while (from + n < order.size() && n < WRITE_RUN_BLOCKS &&
+             order[from + n].first == order[from + n - 1].first + 1);
+    if (write_run(*x, run.data(), static_cast<int>(n)) != 0) {
+      result = -1;
+      list.insert(list.end(), run.begin(), run.begin() + static_cast<long>(n));
+    }
+    from += n;
+  }
   return result;
 }
 
@@ -306,6 +333,9 @@ int discard_blocks(int i) {
   if (!x) return 0;
   const int result = write_changed(i);
   x->changed_blocks.clear();
+  // Every block of the index goes: the table first, so that releasing a
+  // slot need not look its block up.
+  table_of(i).clear();
   for (int32_t s : x->path_blocks) cache_release(s);
   x->path_blocks.clear();
   while (x->saved_first >= 0) {
@@ -313,7 +343,6 @@ int discard_blocks(int i) {
     saved_unlink(*x, s);
     cache_release(s);
   }
-  table_of(i).clear();
   return result;
 }
 
@@ -350,6 +379,10 @@ int descend(int i, bool backwards) {
 
   int32_t s = table_of(i).find(block);
   if (s >= 0) {
+    // The search that follows reads the block all over; asking for all of
+    // it now lets its lines arrive together, while the lists are mended.
+    const uint8_t* data = slot(s).data;
+    for (int line = 0; line < NDX_BLOCK_SIZE; line += 64) __builtin_prefetch(data + line);
     saved_unlink(x, s);
     x.path_blocks.push_back(s);
   } else {

@@ -40,29 +40,40 @@ class BlockTable {
 };
 
 // The slots of the block cache, made a chunk at a time as they are first
-// needed; a slot never moves once made. The links of the saved lists sit in
-// arrays of their own: unlinking a block then reads a few bytes near each
-// other instead of the headers of two more blocks somewhere in the cache.
+// needed; a slot never moves once made. A chunk is one huge page where the
+// system has them: a seek lands on blocks all over a cache of many
+// megabytes, and with small pages nearly every block costs a miss in the
+// address translation before the miss in memory. The links of the saved
+// lists sit in an array of their own: unlinking a block then reads a few
+// bytes near each other instead of the headers of two more blocks.
 class Slots {
  public:
-  IndexBlock& operator[](int32_t s) { return chunks_[static_cast<size_t>(s) >> CHUNK_BITS][s & CHUNK_MASK]; }
-  int32_t& prev(int32_t s) { return prev_[static_cast<size_t>(s)]; }
-  int32_t& next(int32_t s) { return next_[static_cast<size_t>(s)]; }
-  int32_t made() const { return static_cast<int32_t>(prev_.size()); }
+  IndexBlock& operator[](int32_t s) {
+    const auto u = static_cast<size_t>(s);
+    return chunks_[u / PER_CHUNK].get()[u % PER_CHUNK];
+  }
+  int32_t& prev(int32_t s) { return links_[static_cast<size_t>(s)].prev; }
+  int32_t& next(int32_t s) { return links_[static_cast<size_t>(s)].next; }
+  int32_t made() const { return static_cast<int32_t>(links_.size()); }
   // A new slot after the last one.
   int32_t make();
   void clear() {
     chunks_.clear();
-    prev_.clear();
-    next_.clear();
+    links_.clear();
   }
 
  private:
-  static constexpr int CHUNK_BITS = 10;
-  static constexpr int32_t CHUNK_MASK = (1 << CHUNK_BITS) - 1;
-  std::vector<std::unique_ptr<IndexBlock[]>> chunks_;
-  std::vector<int32_t> prev_;
-  std::vector<int32_t> next_;
+  static constexpr size_t CHUNK_BYTES = size_t{2} << 20;
+  static constexpr size_t PER_CHUNK = CHUNK_BYTES / sizeof(IndexBlock);
+  struct Links {
+    int32_t prev = -1;
+    int32_t next = -1;
+  };
+  struct FreeChunk {
+    void operator()(IndexBlock* p) const;
+  };
+  std::vector<std::unique_ptr<IndexBlock, FreeChunk>> chunks_;
+  std::vector<Links> links_;
 };
 
 struct State {
