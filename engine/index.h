@@ -22,12 +22,14 @@ constexpr int NDX_MIN_KEYS_PER_BLOCK = 4;
 constexpr int NDX_MAX_KEYS_PER_BLOCK = 50;
 constexpr uint16_t NDX_UNIQUE_WORD = 256;  // byte 22 = 0, byte 23 = 1
 
-// The shared block cache: its first size, what it grows by when every slot
-// is on some index's path, and how many released blocks one index keeps
-// before eviction moves on to the next index. A slot is a block and a few
-// bytes; 4096 of them (2 MB) keep the upper levels of several large trees in
-// memory, so that a seek reads little more than its leaf.
-constexpr int INDEX_CACHE_SLOTS = 4096;
+// The shared block cache: the memory it may fill, what it grows by when
+// every slot is on some index's path, and how many released blocks one index
+// keeps before eviction moves on to the next index. 96 MB hold the whole of
+// two indexes of a million records (a 20-byte key and a numeric one take
+// 46 MB and 27 MB), so that seeks and upkeep read a block once for as long
+// as nobody else changes the index. Slots are made as they are first
+// needed: small indexes cost little memory.
+constexpr size_t INDEX_CACHE_BYTES = size_t{96} << 20;
 constexpr int INDEX_CACHE_GROWTH = 5;
 constexpr int INDEX_MAX_SAVED = 20;
 
@@ -52,16 +54,18 @@ constexpr int CHECK_BRANCH_KEY = -8;
 constexpr int32_t CHECK_MAX_RECORDS = 524032;
 
 // A slot of the block cache, shared by all open indexes: the block exactly
-// as on disk, with the cursor position inside it.
+// as on disk, with the cursor position inside it. (The links of the saved
+// lists are kept beside the slots, where moving a block touches no other.)
 struct IndexBlock {
-  int16_t prev = -1;  // links in the saved list of its index
-  int16_t next = -1;
-  int16_t changed = 0;
   int32_t block_number = 0;
+  int16_t changed = 0;
   int16_t position = 0;
-  int owner = -1;  // the index whose path or saved list holds it; -1 free
+  int owner = -1;       // the index whose path or saved list holds it; -1 free
+  bool mapped = false;  // found by its block number (it holds that block)
   alignas(8) uint8_t data[NDX_BLOCK_SIZE] = {};
 };
+
+constexpr int INDEX_CACHE_SLOTS = static_cast<int>(INDEX_CACHE_BYTES / sizeof(IndexBlock));
 
 // One open index, named by its index number (its slot in the index pool).
 struct IndexHandle {
@@ -75,12 +79,12 @@ struct IndexHandle {
   void* key_code = nullptr;  // the compiled key expression
   // Cache slots on the way from the root to the current block; the last is
   // the current block and its position is the cursor.
-  std::vector<int16_t> path_blocks;
+  std::vector<int32_t> path_blocks;
   // Slots released from the path, oldest first (linked through the slots).
-  int16_t saved_first = -1;
-  int16_t saved_last = -1;
+  int32_t saved_first = -1;
+  int32_t saved_last = -1;
   int saved_count = 0;
-  std::vector<int16_t> changed_blocks;  // slots marked changed since the last write
+  std::vector<int32_t> changed_blocks;  // slots marked changed since the last write
   int max_blocks = INDEX_MAX_SAVED;
   uint16_t counter_seen = 0;
   char key_type = 0;  // C, N, F or D: the type of the key expression's result

@@ -1,6 +1,12 @@
 // The block cache shared by all open indexes, the header image, and moving
 // an index cursor up and down its tree one block at a time.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
 
 #include "engine/error.h"
 #include "engine/index_internal.h"
@@ -48,15 +54,19 @@ void ndx_set_expression(IndexHandle& x, const std::string& text) {
   std::memcpy(x.header + 24, text.data(), std::min<size_t>(text.size(), NDX_EXPRESSION_MAX - 1));
 }
 
-int index_cache_slots() { return static_cast<int>(state().cache.size()); }
-int index_cache_free() { return static_cast<int>(state().free_slots.size()); }
+int index_cache_slots() {
+  const State& st = state();
+  return st.capacity > 0 ? st.capacity : std::max(1, index_limits().cache_slots);
+}
+
+int index_cache_free() {
+  const State& st = state();
+  return index_cache_slots() - st.cache.made() + static_cast<int>(st.free_slots.size());
+}
 
 namespace ndx {
 
-State& state() {
-  static State s;
-  return s;
-}
+State index_state;
 
 int used_bytes(const uint8_t* d, int el) {
   const int n = count(d);
@@ -69,15 +79,6 @@ void clear_tail(uint8_t* d, int el) {
   std::memset(d + used, 0, static_cast<size_t>(NDX_BLOCK_SIZE - used));
 }
 
-int compare(const IndexHandle& x, const uint8_t* entry_key, const SearchKey& k) {
-  if (ndx_numeric(x)) {
-    const double a = key_double(entry_key);
-    const double b = key_double(k.bytes);
-    return a < b ? -1 : (a > b ? 1 : 0);
-  }
-  return std::memcmp(entry_key, k.bytes, static_cast<size_t>(k.length));
-}
-
 int report_damaged(const IndexHandle& x) {
   engine_error(ERR_NOT_INDEX, {x.path});
   return -1;
@@ -85,83 +86,63 @@ int report_damaged(const IndexHandle& x) {
 
 // ---- the saved lists ----
 
-size_t SavedMap::home(int owner, int32_t block) const {
-  uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(owner)) << 32) ^ static_cast<uint32_t>(block);
-  h *= 0x9E3779B97F4A7C15ULL;
-  return static_cast<size_t>(h >> 32) & (buckets_.size() - 1);
-}
-
-void SavedMap::reserve(int slots) {
-  size_t want = 16;
-  while (want < static_cast<size_t>(slots) * 2) want *= 2;
-  if (want <= buckets_.size()) return;
-  std::vector<int16_t> old;
-  old.swap(buckets_);
-  buckets_.assign(want, -1);
-  for (int16_t s : old)
-    if (s >= 0) insert(s);
-}
-
-void SavedMap::insert(int16_t s) {
-  const IndexBlock& b = slot(s);
-  size_t at = home(b.owner, b.block_number);
-  while (buckets_[at] >= 0) at = (at + 1) & (buckets_.size() - 1);
-  buckets_[at] = s;
-}
-
-int16_t SavedMap::find(int owner, int32_t block) const {
-  if (buckets_.empty()) return -1;
-  for (size_t at = home(owner, block);; at = (at + 1) & (buckets_.size() - 1)) {
-    const int16_t s = buckets_[at];
-    if (s < 0) return -1;
-    const IndexBlock& b = slot(s);
-    if (b.owner == owner && b.block_number == block) return s;
+void BlockTable::set(int32_t block, int32_t s) {
+  const size_t page = static_cast<uint32_t>(block) >> PAGE_BITS;
+  if (page >= pages_.size()) {
+    if (s < 0) return;
+    pages_.resize(page + 1);
   }
-}
-
-void SavedMap::erase(int16_t s) {
-  const size_t mask = buckets_.size() - 1;
-  size_t at = home(slot(s).owner, slot(s).block_number);
-  while (buckets_[at] != s) at = (at + 1) & mask;
-  // Moves later entries of the run back so that no search stops early.
-  size_t hole = at;
-  for (size_t next = (hole + 1) & mask; buckets_[next] >= 0; next = (next + 1) & mask) {
-    const IndexBlock& b = slot(buckets_[next]);
-    const size_t want = home(b.owner, b.block_number);
-    const bool movable = hole <= next ? (want <= hole || want > next) : (want <= hole && want > next);
-    if (movable) {
-      buckets_[hole] = buckets_[next];
-      hole = next;
-    }
+  if (!pages_[page]) {
+    if (s < 0) return;
+    pages_[page] = std::make_unique<int32_t[]>(size_t{1} << PAGE_BITS);
+    std::fill_n(pages_[page].get(), size_t{1} << PAGE_BITS, -1);
   }
-  buckets_[hole] = -1;
+  pages_[page][block & PAGE_MASK] = s;
 }
 
-void saved_push(IndexHandle& x, int16_t s) {
-  IndexBlock& b = slot(s);
-  b.prev = x.saved_last;
-  b.next = -1;
+static_assert(std::is_trivially_destructible_v<IndexBlock>, "chunks are freed without destructors");
+
+void Slots::FreeChunk::operator()(IndexBlock* p) const { std::free(p); }
+
+int32_t Slots::make() {
+  const int32_t s = made();
+  if (static_cast<size_t>(s) % PER_CHUNK == 0) {
+    void* memory = std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES);
+    if (!memory) return -1;
+    madvise(memory, CHUNK_BYTES, MADV_HUGEPAGE);  // a hint: no huge pages, no harm
+    auto* blocks = static_cast<IndexBlock*>(memory);
+    std::uninitialized_value_construct_n(blocks, PER_CHUNK);
+    chunks_.emplace_back(blocks);
+  }
+  links_.emplace_back();
+  return s;
+}
+
+void saved_push(IndexHandle& x, int32_t s) {
+  Slots& c = state().cache;
+  c.prev(s) = x.saved_last;
+  c.next(s) = -1;
   if (x.saved_last >= 0)
-    slot(x.saved_last).next = s;
+    c.next(x.saved_last) = s;
   else
     x.saved_first = s;
   x.saved_last = s;
   ++x.saved_count;
-  state().saved.insert(s);
 }
 
-void saved_unlink(IndexHandle& x, int16_t s) {
-  IndexBlock& b = slot(s);
-  state().saved.erase(s);
-  if (b.prev >= 0)
-    slot(b.prev).next = b.next;
+void saved_unlink(IndexHandle& x, int32_t s) {
+  Slots& c = state().cache;
+  const int32_t before = c.prev(s);
+  const int32_t after = c.next(s);
+  if (before >= 0)
+    c.next(before) = after;
   else
-    x.saved_first = b.next;
-  if (b.next >= 0)
-    slot(b.next).prev = b.prev;
+    x.saved_first = after;
+  if (after >= 0)
+    c.prev(after) = before;
   else
-    x.saved_last = b.prev;
-  b.prev = b.next = -1;
+    x.saved_last = before;
+  c.prev(s) = c.next(s) = -1;
   --x.saved_count;
 }
 
@@ -169,13 +150,12 @@ void saved_unlink(IndexHandle& x, int16_t s) {
 
 namespace {
 
-void grow_cache(int add) {
+// A slot that was never used, while the cache may still hold more; -1 when
+// every slot it may hold has been made, or memory for more is short.
+int32_t fresh_slot() {
   State& st = state();
-  for (int k = 0; k < add; ++k) {
-    st.cache.emplace_back();
-    st.free_slots.push_back(static_cast<int16_t>(st.cache.size() - 1));
-  }
-  st.saved.reserve(static_cast<int>(st.cache.size()));
+  if (st.cache.made() >= st.capacity) return -1;
+  return st.cache.make();
 }
 
 }  // namespace
@@ -193,8 +173,32 @@ int write_block(IndexHandle& x, IndexBlock& b) {
   return 0;
 }
 
-void cache_release(int16_t s) {
+namespace {
+
+BlockTable& table_of(int owner) {
+  std::vector<BlockTable>& tables = state().block_tables;
+  if (static_cast<size_t>(owner) >= tables.size()) tables.resize(static_cast<size_t>(owner) + 1);
+  return tables[static_cast<size_t>(owner)];
+}
+
+void unmap(IndexBlock& b, int32_t s) {
+  if (b.mapped && table_of(b.owner).find(b.block_number) == s) table_of(b.owner).set(b.block_number, -1);
+  b.mapped = false;
+}
+
+}  // namespace
+
+void hold_block(int32_t s, int32_t block) {
   IndexBlock& b = slot(s);
+  unmap(b, s);
+  b.block_number = block;
+  b.mapped = true;
+  table_of(b.owner).set(block, s);
+}
+
+void cache_release(int32_t s) {
+  IndexBlock& b = slot(s);
+  unmap(b, s);
   b.owner = -1;
   b.changed = 0;
   b.block_number = 0;
@@ -202,10 +206,17 @@ void cache_release(int16_t s) {
   state().free_slots.push_back(s);
 }
 
-int16_t cache_take(int i) {
+int32_t cache_take(int i) {
   State& st = state();
-  if (st.cache.empty()) grow_cache(std::max(1, index_limits().cache_slots));
-  if (st.free_slots.empty()) {
+  if (st.capacity == 0) st.capacity = std::max(1, index_limits().cache_slots);
+  int32_t s = -1;
+  if (!st.free_slots.empty()) {
+    s = st.free_slots.back();
+    st.free_slots.pop_back();
+  } else {
+    s = fresh_slot();
+  }
+  if (s < 0) {
     // Evict round-robin over the open indexes, from the last victim on,
     // taking the oldest released block of one that has any; an index keeps
     // being the victim while it holds max_blocks released blocks or more.
@@ -216,53 +227,104 @@ int16_t cache_take(int i) {
       const int v = (start + k) % n;
       IndexHandle* victim = st.pool.get(v);
       if (!victim || victim->saved_count == 0) continue;
-      const int16_t s = victim->saved_first;
+      s = victim->saved_first;
       IndexBlock& b = slot(s);
       if (b.changed && write_block(*victim, b) != 0) return -1;
       saved_unlink(*victim, s);
-      cache_release(s);
+      unmap(b, s);
       st.last_victim = victim->saved_count < victim->max_blocks ? (v + 1) % n : v;
       break;
     }
     // Every slot is on some path: only then does the cache grow.
-    if (st.free_slots.empty()) grow_cache(INDEX_CACHE_GROWTH);
+    if (s < 0) {
+      st.capacity += INDEX_CACHE_GROWTH;
+      s = fresh_slot();
+    }
+    if (s < 0) {
+      engine_error(ERR_OUT_OF_MEMORY);
+      return -1;
+    }
   }
-  const int16_t s = st.free_slots.back();
-  st.free_slots.pop_back();
   IndexBlock& b = slot(s);
   b.owner = i;
   b.changed = 0;
+  b.block_number = 0;
   b.position = 0;
   return s;
 }
 
-void mark_changed(IndexHandle& x, int16_t s) {
+void mark_changed(IndexHandle& x, int32_t s) {
   IndexBlock& b = slot(s);
   if (!b.changed) x.changed_blocks.push_back(s);
   b.changed = 1;
-  std::vector<int16_t>& list = x.changed_blocks;
-  if (list.size() > 2 * state().cache.size()) {
+  std::vector<int32_t>& list = x.changed_blocks;
+  if (list.size() > 2 * static_cast<size_t>(state().cache.made())) {
     // Long runs between flushes: forget slots written by eviction meanwhile.
     const int i = b.owner;
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](int16_t k) { return slot(k).owner != i || !slot(k).changed; }),
+                              [&](int32_t k) { return slot(k).owner != i || !slot(k).changed; }),
                list.end());
   }
 }
 
+namespace {
+
+// Changed blocks that follow each other in the file go out in one write of
+// at most this many blocks.
+constexpr int WRITE_RUN_BLOCKS = 128;
+
+// Writes blocks run[0..n) of x, whose numbers follow each other, at once.
+int write_run(IndexHandle& x, const int32_t* run, int n) {
+  if (n == 1) return write_block(x, slot(run[0]));
+  static uint8_t buffer[WRITE_RUN_BLOCKS * NDX_BLOCK_SIZE];
+  for (int k = 0; k < n; ++k) std::memcpy(buffer + k * NDX_BLOCK_SIZE, slot(run[k]).data, NDX_BLOCK_SIZE);
+  const size_t bytes = static_cast<size_t>(n) * NDX_BLOCK_SIZE;
+  size_t put = 0;
+  const platform::Status st = platform::files().write(
+      x.ndx_fd, static_cast<uint64_t>(slot(run[0]).block_number) * NDX_BLOCK_SIZE, buffer, bytes, &put);
+  if (!st.ok() || put != bytes) {
+    engine_error(ERR_WRITE, {x.path});
+    return -1;
+  }
+  for (int k = 0; k < n; ++k) slot(run[k]).changed = 0;
+  return 0;
+}
+
+}  // namespace
+
 int write_changed(int i) {
   IndexHandle* x = state().pool.get(i);
   if (!x) return 0;
-  int result = 0;
-  // A slot may have been evicted (and written) or taken by another index
-  // since it was marked.
-  for (int16_t s : x->changed_blocks) {
-    IndexBlock& b = slot(s);
-    if (b.owner == i && b.changed && write_block(*x, b) != 0) result = -1;
+  // A slot may have been evicted (and written) or taken by another block
+  // since it was marked, and marked again: each changed block once, in the
+  // order of the file. Sorting pairs keeps the slots out of the comparisons.
+  std::vector<int32_t>& list = x->changed_blocks;
+  std::vector<std::pair<int32_t, int32_t>> order;  // block number, slot
+  order.reserve(list.size());
+  for (int32_t s : list) {
+    const IndexBlock& b = slot(s);
+    if (b.owner == i && b.changed) order.emplace_back(b.block_number, s);
   }
-  if (result == 0) x->changed_blocks.clear();
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  list.clear();
+  int result = 0;
+  std::array<int32_t, WRITE_RUN_BLOCKS> run;
+  for (size_t from = 0; from < order.size();) {
+    size_t n = 0;
+    do {
+      run[n] = order[from + n].second;
+      ++n;
+    } while (from + n < order.size() && n < WRITE_RUN_BLOCKS &&
+             order[from + n].first == order[from + n - 1].first + 1);
+    if (write_run(*x, run.data(), static_cast<int>(n)) != 0) {
+      result = -1;
+      list.insert(list.end(), run.begin(), run.begin() + static_cast<long>(n));
+    }
+    from += n;
+  }
   return result;
 }
 
@@ -271,10 +333,13 @@ int discard_blocks(int i) {
   if (!x) return 0;
   const int result = write_changed(i);
   x->changed_blocks.clear();
-  for (int16_t s : x->path_blocks) cache_release(s);
+  // Every block of the index goes: the table first, so that releasing a
+  // slot need not look its block up.
+  table_of(i).clear();
+  for (int32_t s : x->path_blocks) cache_release(s);
   x->path_blocks.clear();
   while (x->saved_first >= 0) {
-    const int16_t s = x->saved_first;
+    const int32_t s = x->saved_first;
     saved_unlink(*x, s);
     cache_release(s);
   }
@@ -284,7 +349,7 @@ int discard_blocks(int i) {
 void ascend(int i) {
   IndexHandle& x = ix(i);
   if (x.path_blocks.empty()) return;
-  const int16_t s = x.path_blocks.back();
+  const int32_t s = x.path_blocks.back();
   x.path_blocks.pop_back();
   saved_push(x, s);
 }
@@ -309,18 +374,21 @@ int descend(int i, bool backwards) {
   if (block < 1 || block >= ndx_next_block(x) ||
       static_cast<int>(x.path_blocks.size()) >= MAX_DEPTH)
     return report_damaged(x);
-  for (int16_t s : x.path_blocks)
+  for (int32_t s : x.path_blocks)
     if (slot(s).block_number == block) return report_damaged(x);
 
-  int16_t s = state().saved.find(i, block);
+  int32_t s = table_of(i).find(block);
   if (s >= 0) {
+    // The search that follows reads the block all over; asking for all of
+    // it now lets its lines arrive together, while the lists are mended.
+    const uint8_t* data = slot(s).data;
+    for (int line = 0; line < NDX_BLOCK_SIZE; line += 64) __builtin_prefetch(data + line);
     saved_unlink(x, s);
     x.path_blocks.push_back(s);
   } else {
-    s = static_cast<int16_t>(b4get(i));
+    s = b4get(i);
     if (s < 0) return -1;
     IndexBlock& b = slot(s);
-    b.block_number = block;
     size_t got = 0;
     const platform::Status st =
         platform::files().read(x.ndx_fd, static_cast<uint64_t>(block) * NDX_BLOCK_SIZE, b.data,
@@ -337,6 +405,7 @@ int descend(int i, bool backwards) {
       cache_release(s);
       return report_damaged(x);
     }
+    hold_block(s, block);
   }
   IndexBlock& b = slot(s);
   const int n = count(b.data);
@@ -363,7 +432,7 @@ int b4get(int i) {
     engine_error(ERR_OVERWRITTEN, {"b4get"});
     return -1;
   }
-  const int16_t s = cache_take(i);
+  const int32_t s = cache_take(i);
   if (s < 0) return -1;
   x->path_blocks.push_back(s);
   return s;

@@ -569,35 +569,49 @@ class IndexLayer final : public IndexHooks {
   }
 
   int maintain(TableHandle& t, int32_t rec, bool appended) override {
-    std::vector<int> list = chain(t);
-    std::vector<std::array<uint8_t, NDX_KEY_MAX>> fresh(list.size()), stored(list.size());
-    std::vector<char> ok(list.size(), 0);
+    // The keys of every index, on the stack for the usual few indexes:
+    // this runs for every record written.
+    struct Keys {
+      int index;
+      bool ok;
+      uint8_t fresh[NDX_KEY_MAX];
+      uint8_t stored[NDX_KEY_MAX];
+    };
+    constexpr size_t ON_STACK = 12;
+    size_t n = 0;
+    for (int k = t.first_index; k >= 0; k = ix(k).next) ++n;
+    std::array<Keys, ON_STACK> local;
+    std::vector<Keys> spilled(n > ON_STACK ? n : 0);
+    Keys* keys = n > ON_STACK ? spilled.data() : local.data();
+    size_t j = 0;
+    for (int k = t.first_index; k >= 0; k = ix(k).next) keys[j++].index = k;
+
     int result = 0;
-    for (size_t j = 0; j < list.size(); ++j) {
-      ok[j] = evaluate_key(list[j], fresh[j].data());
-      if (!ok[j]) result = -1;
+    for (j = 0; j < n; ++j) {
+      keys[j].ok = evaluate_key(keys[j].index, keys[j].fresh);
+      if (!keys[j].ok) result = -1;
     }
     if (!appended) {
       // The stored version of the record is in old_record: its keys are
       // what the indexes hold now.
       const size_t length = static_cast<size_t>(t.record_length);
       std::swap_ranges(t.record, t.record + length, t.old_record);
-      for (size_t j = 0; j < list.size(); ++j)
-        if (ok[j] && !evaluate_key(list[j], stored[j].data())) {
-          ok[j] = 0;
+      for (j = 0; j < n; ++j)
+        if (keys[j].ok && !evaluate_key(keys[j].index, keys[j].stored)) {
+          keys[j].ok = false;
           result = -1;
         }
       std::swap_ranges(t.record, t.record + length, t.old_record);
     }
-    for (size_t j = 0; j < list.size(); ++j) {
-      if (!ok[j]) continue;
-      const int k = list[j];
+    for (j = 0; j < n; ++j) {
+      if (!keys[j].ok) continue;
+      const int k = keys[j].index;
       const size_t klen = static_cast<size_t>(ndx_key_length(ix(k)));
       if (!appended) {
-        if (std::memcmp(stored[j].data(), fresh[j].data(), klen) == 0) continue;
-        if (I3REMOVE(k, rec, stored[j].data()) < 0) result = -1;
+        if (std::memcmp(keys[j].stored, keys[j].fresh, klen) == 0) continue;
+        if (I3REMOVE(k, rec, keys[j].stored) < 0) result = -1;
       }
-      if (index_add_key(k, rec, fresh[j].data()) < 0) result = -1;
+      if (index_add_key(k, rec, keys[j].fresh) < 0) result = -1;
     }
     return result;
   }
@@ -674,17 +688,28 @@ void index_install() {
   if (&index_hooks() != &layer) set_index_hooks(&layer);
 }
 
+namespace {
+
+// Every index and every slot of the cache gone; the next use sizes the
+// cache afresh from the limits.
+void forget_all(State& st) {
+  st.pool.clear();
+  st.cache.clear();
+  st.capacity = 0;
+  st.block_tables.clear();
+  st.free_slots.clear();
+  st.last_victim = -1;
+}
+
+}  // namespace
+
 void index_forget() {
   State& st = state();
   for (int k = 0; k < st.pool.capacity(); ++k) {
     IndexHandle* x = st.pool.get(k);
     if (x && x->ndx_fd >= 0) ::close(x->ndx_fd);
   }
-  st.pool.clear();
-  st.cache.clear();
-  st.saved.clear();
-  st.free_slots.clear();
-  st.last_victim = -1;
+  forget_all(st);
 }
 
 void index_reset() {
@@ -700,11 +725,7 @@ void index_reset() {
     release_key(*x);
     if (x->ndx_fd >= 0) platform::files().close(x->ndx_fd);
   }
-  st.pool.clear();
-  st.cache.clear();
-  st.saved.clear();
-  st.free_slots.clear();
-  st.last_victim = -1;
+  forget_all(st);
 }
 
 }  // namespace engine

@@ -2,9 +2,10 @@
 // the block cache, the node layout and the low-level block and tree steps.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
 
 #include "engine/index.h"
@@ -16,33 +17,80 @@ namespace engine::ndx {
 // damaged file whose blocks point back up.
 constexpr int MAX_DEPTH = 48;
 
-// Finds a released block of an index by its number: open addressing over
-// the slots of the saved lists, keyed by index and block number.
-class SavedMap {
+// Which slot holds each cached block of one index, on its path or in its
+// saved list: slot numbers by block number, in pages made as blocks are
+// first held. Block numbers of an index are dense from 1, so the table of a
+// large index stays a fraction of its cached blocks and a lookup costs two
+// loads; moving a block between the path and the saved list leaves it as
+// it is.
+class BlockTable {
  public:
-  void clear() { buckets_.clear(); }
-  // Makes room for a cache of `slots` slots, keeping what is in it.
-  void reserve(int slots);
-  void insert(int16_t s);
-  void erase(int16_t s);
-  int16_t find(int owner, int32_t block) const;
+  int32_t find(int32_t block) const {
+    const size_t page = static_cast<uint32_t>(block) >> PAGE_BITS;
+    if (page >= pages_.size() || !pages_[page]) return -1;
+    return pages_[page][block & PAGE_MASK];
+  }
+  void set(int32_t block, int32_t s);  // s = -1 forgets the block
+  void clear() { pages_.clear(); }
 
  private:
-  size_t home(int owner, int32_t block) const;
-  std::vector<int16_t> buckets_;  // slot numbers, -1 empty
+  static constexpr int PAGE_BITS = 10;
+  static constexpr int32_t PAGE_MASK = (1 << PAGE_BITS) - 1;
+  std::vector<std::unique_ptr<int32_t[]>> pages_;
+};
+
+// The slots of the block cache, made a chunk at a time as they are first
+// needed; a slot never moves once made. A chunk is one huge page where the
+// system has them: a seek lands on blocks all over a cache of many
+// megabytes, and with small pages nearly every block costs a miss in the
+// address translation before the miss in memory. The links of the saved
+// lists sit in an array of their own: unlinking a block then reads a few
+// bytes near each other instead of the headers of two more blocks.
+class Slots {
+ public:
+  IndexBlock& operator[](int32_t s) {
+    const auto u = static_cast<size_t>(s);
+    return chunks_[u / PER_CHUNK].get()[u % PER_CHUNK];
+  }
+  int32_t& prev(int32_t s) { return links_[static_cast<size_t>(s)].prev; }
+  int32_t& next(int32_t s) { return links_[static_cast<size_t>(s)].next; }
+  int32_t made() const { return static_cast<int32_t>(links_.size()); }
+  // A new slot after the last one.
+  int32_t make();
+  void clear() {
+    chunks_.clear();
+    links_.clear();
+  }
+
+ private:
+  static constexpr size_t CHUNK_BYTES = size_t{2} << 20;
+  static constexpr size_t PER_CHUNK = CHUNK_BYTES / sizeof(IndexBlock);
+  struct Links {
+    int32_t prev = -1;
+    int32_t next = -1;
+  };
+  struct FreeChunk {
+    void operator()(IndexBlock* p) const;
+  };
+  std::vector<std::unique_ptr<IndexBlock, FreeChunk>> chunks_;
+  std::vector<Links> links_;
 };
 
 struct State {
   Pool<IndexHandle> pool{12, 5};
-  std::deque<IndexBlock> cache;  // a deque keeps slot addresses while it grows
-  std::vector<int16_t> free_slots;
-  SavedMap saved;
+  Slots cache;
+  int32_t capacity = 0;  // slots the cache may hold; set on first use
+  std::vector<int32_t> free_slots;
+  std::vector<BlockTable> block_tables;  // by index number
   int last_victim = -1;
   IndexEntry current_entry;
 };
-State& state();
+// The one index layer; every call of the hot paths reaches it, so it is a
+// plain object rather than one made on first use behind a guard.
+extern State index_state;
+inline State& state() { return index_state; }
 
-inline IndexBlock& slot(int16_t s) { return state().cache[static_cast<size_t>(s)]; }
+inline IndexBlock& slot(int32_t s) { return state().cache[s]; }
 // An index known to be open (callers have looked it up already).
 inline IndexHandle& ix(int i) { return state().pool.at(i); }
 
@@ -91,24 +139,53 @@ struct SearchKey {
   const uint8_t* bytes = nullptr;
   int length = 0;
 };
-int compare(const IndexHandle& x, const uint8_t* entry_key, const SearchKey& k);
 inline double key_double(const uint8_t* k) {
   double v;
   std::memcpy(&v, k, sizeof v);
   return v;
 }
+inline int compare_numbers(const uint8_t* a, const uint8_t* b) {
+  const double x = key_double(a);
+  const double y = key_double(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+// Unsigned bytes, eight at a time: keys are short, and a call of memcmp
+// costs more than comparing them here.
+inline int compare_text(const uint8_t* a, const uint8_t* b, int n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; n > 0; ++a, ++b, --n)
+    if (*a != *b) return *a < *b ? -1 : 1;
+  return 0;
+}
+inline int compare(const IndexHandle& x, const uint8_t* entry_key, const SearchKey& k) {
+  return ndx_numeric(x) ? compare_numbers(entry_key, k.bytes) : compare_text(entry_key, k.bytes, k.length);
+}
 
 // The saved list of an index: released blocks, oldest first.
-void saved_push(IndexHandle& x, int16_t s);
-void saved_unlink(IndexHandle& x, int16_t s);
+void saved_push(IndexHandle& x, int32_t s);
+void saved_unlink(IndexHandle& x, int32_t s);
+// Slot s now holds block `block` of its owner (read, or newly made):
+// findable by that number from now on.
+void hold_block(int32_t s, int32_t block);
 
 // A block of index x now differs from its file: it is written at the next
 // flush (or when evicted).
-void mark_changed(IndexHandle& x, int16_t s);
+void mark_changed(IndexHandle& x, int32_t s);
 
 // Cache and blocks.
-int16_t cache_take(int i);     // a free slot (evicting when needed); -1 after a message
-void cache_release(int16_t s);  // back to the free list
+int32_t cache_take(int i);     // a free slot (evicting when needed); -1 after a message
+void cache_release(int32_t s);  // back to the free list
 int write_block(IndexHandle& x, IndexBlock& b);
 int write_changed(int i);       // every changed block of the index; 0 or -1
 int discard_blocks(int i);      // write the changed ones, free every slot of the index

@@ -21,25 +21,39 @@ IndexHandle* handle_or_report(int i, const char* routine) {
 
 IndexBlock& current(const IndexHandle& x) { return slot(x.path_blocks.back()); }
 
+// The first of n entries not below the key, and whether it equals it;
+// made once for each kind of key so that the loop does not ask.
+template <bool NUMERIC>
+int lower_bound(const uint8_t* d, int el, int n, const SearchKey& k, int* equal) {
+  int lo = -1;
+  int hi = n;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    const int c = NUMERIC ? compare_numbers(key(d, el, mid), k.bytes)
+                          : compare_text(key(d, el, mid), k.bytes, k.length);
+    if (c < 0)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  *equal = hi < n && (NUMERIC ? compare_numbers(key(d, el, hi), k.bytes)
+                              : compare_text(key(d, el, hi), k.bytes, k.length)) == 0;
+  return hi;
+}
+
 // Binary search of one block: the first entry not below the key. Result 0
 // (equal over the whole key) or 1 (equal over a shorter search text), 2 on
 // a greater entry, 3 when every key is smaller (position = key count).
 int search_block(const IndexHandle& x, IndexBlock& b, const SearchKey& k) {
   const int el = ndx_entry_length(x);
   const int n = count(b.data);
-  int lo = -1;
-  int hi = n;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (compare(x, key(b.data, el, mid), k) < 0)
-      lo = mid;
-    else
-      hi = mid;
-  }
+  const bool numeric = ndx_numeric(x);
+  int equal = 0;
+  const int hi = numeric ? lower_bound<true>(b.data, el, n, k, &equal)
+                         : lower_bound<false>(b.data, el, n, k, &equal);
   b.position = static_cast<int16_t>(hi);
   if (hi == n) return SEEK_EOF;
-  if (compare(x, key(b.data, el, hi), k) == 0)
-    return ndx_numeric(x) || k.length == ndx_key_length(x) ? SEEK_FOUND : SEEK_PARTIAL;
+  if (equal) return numeric || k.length == ndx_key_length(x) ? SEEK_FOUND : SEEK_PARTIAL;
   return SEEK_AFTER;
 }
 
@@ -247,10 +261,10 @@ int insert_at_cursor(int i, uint8_t* e) {
     // upper half, and the new entry stays in the half that held the cursor.
     const int half = n / 2;
     const int lower = p < half ? half + 1 : half;
-    const int16_t s2 = cache_take(i);
+    const int32_t s2 = cache_take(i);
     if (s2 < 0) return -1;
     IndexBlock& nb = slot(s2);
-    nb.block_number = ndx_next_block(x);
+    hold_block(s2, ndx_next_block(x));
     ndx_set_next_block(x, nb.block_number + 1);
     store_node(nb.data, scratch, el, 0, lower, leaf ? lower : lower - 1);
     store_node(b.data, scratch, el, lower, total - lower, leaf ? total - lower : total - lower - 1);
@@ -261,10 +275,10 @@ int insert_at_cursor(int i, uint8_t* e) {
     uint8_t sep[NDX_KEY_MAX + 8];
     make_entry(sep, el, klen, nb.block_number, 0, scratch + 4 + (lower - 1) * el + 8);
     if (level == 0) {
-      const int16_t s3 = cache_take(i);
+      const int32_t s3 = cache_take(i);
       if (s3 < 0) return -1;
       IndexBlock& root = slot(s3);
-      root.block_number = ndx_next_block(x);
+      hold_block(s3, ndx_next_block(x));
       ndx_set_next_block(x, root.block_number + 1);
       std::memset(root.data, 0, NDX_BLOCK_SIZE);
       set_count(root.data, 1);

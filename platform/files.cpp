@@ -29,11 +29,23 @@ std::string path_of(int handle) {
   return it == handle_paths.end() ? std::string() : it->second;
 }
 
+// The file a call works on, for the device-failure box: a path, or an open
+// handle whose path is looked up only when a call fails (reads and writes
+// are the hot path; copying the name for every one of them costs more than
+// the call itself when the data is cached).
+struct Where {
+  const std::string* path = nullptr;
+  int handle = -1;
+  std::string name() const { return path ? *path : path_of(handle); }
+};
+Where at_path(const std::string& path) { return {&path, -1}; }
+Where at_handle(int handle) { return {nullptr, handle}; }
+
 // Runs one system call until it stops being interrupted. A device failure
 // asks the critical-error handler, which may have the call tried again; when
 // it fails the call, critical_abort tells the caller so.
 template <typename Call>
-long run_call(Call call, const std::string& path, bool writing, int* err) {
+long run_call(Call call, Where where, bool writing, int* err) {
   for (;;) {
     const long r = call();
     if (r >= 0) {
@@ -48,7 +60,7 @@ long run_call(Call call, const std::string& path, bool writing, int* err) {
       ce.writing = writing;
       ce.code = device;
       ce.sys_errno = e;
-      ce.path = path;
+      ce.path = where.name();
       if (raise_critical(ce) == CriticalAction::retry) {
         critical_abort = 0;
         continue;
@@ -137,7 +149,7 @@ Status PosixFiles::open(const std::string& path, Access access, Share share, Cre
   if (create == Create::create_new) flags |= O_CREAT | O_EXCL;
   int err = 0;
   const int fd = static_cast<int>(
-      run_call([&] { return static_cast<long>(::open(path.c_str(), flags, 0666)); }, path,
+      run_call([&] { return static_cast<long>(::open(path.c_str(), flags, 0666)); }, at_path(path),
                access == Access::read_write, &err));
   if (fd < 0) return status_of(err);
   struct stat st{};
@@ -147,7 +159,7 @@ Status PosixFiles::open(const std::string& path, Access access, Share share, Cre
   }
   Status s = take_share(fd, access, share);
   if (s.ok() && create == Create::create_or_truncate) {
-    run_call([&] { return static_cast<long>(ftruncate(fd, 0)); }, path, true, &err);
+    run_call([&] { return static_cast<long>(ftruncate(fd, 0)); }, at_path(path), true, &err);
     s = status_of(err);
   }
   if (!s.ok()) {
@@ -181,7 +193,7 @@ Status PosixFiles::read(int handle, uint64_t offset, void* buffer, size_t n, siz
     int err = 0;
     const long r = run_call(
         [&] { return static_cast<long>(pread(handle, p + done, n - done, static_cast<off_t>(offset + done))); },
-        path_of(handle), false, &err);
+        at_handle(handle), false, &err);
     if (r < 0) {
       *got = done;
       return status_of(err);
@@ -200,7 +212,7 @@ Status PosixFiles::write(int handle, uint64_t offset, const void* buffer, size_t
     int err = 0;
     const long r = run_call(
         [&] { return static_cast<long>(pwrite(handle, p + done, n - done, static_cast<off_t>(offset + done))); },
-        path_of(handle), true, &err);
+        at_handle(handle), true, &err);
     if (r < 0) {
       *put = done;
       return status_of(err);
@@ -218,7 +230,7 @@ Status PosixFiles::write(int handle, uint64_t offset, const void* buffer, size_t
 Status PosixFiles::size(int handle, uint64_t* bytes) {
   struct stat st{};
   int err = 0;
-  run_call([&] { return static_cast<long>(fstat(handle, &st)); }, path_of(handle), false, &err);
+  run_call([&] { return static_cast<long>(fstat(handle, &st)); }, at_handle(handle), false, &err);
   *bytes = err ? 0 : static_cast<uint64_t>(st.st_size);
   return status_of(err);
 }
@@ -226,13 +238,13 @@ Status PosixFiles::size(int handle, uint64_t* bytes) {
 Status PosixFiles::resize(int handle, uint64_t bytes) {
   int err = 0;
   run_call([&] { return static_cast<long>(ftruncate(handle, static_cast<off_t>(bytes))); },
-           path_of(handle), true, &err);
+           at_handle(handle), true, &err);
   return status_of(err);
 }
 
 Status PosixFiles::sync(int handle) {
   int err = 0;
-  run_call([&] { return static_cast<long>(fdatasync(handle)); }, path_of(handle), true, &err);
+  run_call([&] { return static_cast<long>(fdatasync(handle)); }, at_handle(handle), true, &err);
   return status_of(err);
 }
 
@@ -269,13 +281,13 @@ Status PosixFiles::identity_of(const std::string& path, FileId* id) {
 
 Status PosixFiles::remove(const std::string& path) {
   int err = 0;
-  run_call([&] { return static_cast<long>(::unlink(path.c_str())); }, path, true, &err);
+  run_call([&] { return static_cast<long>(::unlink(path.c_str())); }, at_path(path), true, &err);
   return status_of(err);
 }
 
 Status PosixFiles::rename(const std::string& from, const std::string& to) {
   int err = 0;
-  run_call([&] { return static_cast<long>(::rename(from.c_str(), to.c_str())); }, from, true, &err);
+  run_call([&] { return static_cast<long>(::rename(from.c_str(), to.c_str())); }, at_path(from), true, &err);
   return status_of(err);
 }
 

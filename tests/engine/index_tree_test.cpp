@@ -225,6 +225,26 @@ TEST_F(IndexTreeTest, UpkeepOnAppendsRewritesAndDeletions) {
   EXPECT_EQ(ndx_counter(*index_handle(name)), counter);
 }
 
+TEST_F(IndexTreeTest, UpkeepReachesEveryOneOfManyIndexes) {
+  // More indexes than the upkeep keeps the keys of at hand: every one of
+  // them gets the appended and the rewritten keys all the same.
+  make_names("t", {"D", "B"});
+  std::vector<int> list;
+  for (int k = 0; k < 14; ++k) {
+    const std::string e = k % 2 ? "STR(NUM," + std::to_string(10 + k) + ",2)+NAME"
+                                : "NAME+STR(NUM," + std::to_string(10 + k) + ",2)";
+    list.push_back(index_create(path("i" + std::to_string(k)), e, false));
+    ASSERT_GE(list.back(), 0) << rec.last_error();
+  }
+  ASSERT_EQ(append("A", 3), 0);
+  ASSERT_EQ(rename_record(1, "F"), 0);
+  unlock(-1);
+  for (int i : list) {
+    EXPECT_EQ(walk(i).size(), 3u);
+    EXPECT_EQ(tested(i), 0);
+  }
+}
+
 TEST_F(IndexTreeTest, SplittingALeafAndTheRoot) {
   // 28 keys fill the root leaf; the 29th splits it and a new root is made.
   make_names("t", numbered(28, 2));
