@@ -241,11 +241,7 @@ int modify_field(Editor& ed, int& index, engine::FieldDescriptor* added) {
         ui::dialog_close(in.fields);
         return 0;
       }
-      const int last = ed.count() - 1;
-      target = k == KB_PGUP ? std::max(0, index - 1)
-               : k == KB_PGDN ? std::min(last, index + 1)
-               : k == KB_CTRL_PGUP ? 0
-                                   : last;
+      target = field_move_target(k, index, ed.count());
       break;
     }
     ui::dialog_close(in.fields);
@@ -554,6 +550,14 @@ int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::s
     names = std::move(ed.names);
   }
   return result;
+}
+
+int field_move_target(int key, int index, int count) {
+  const int last = count - 1;
+  return key == KB_PGUP        ? std::max(0, index - 1)
+         : key == KB_PGDN      ? std::min(last, index + 1)
+         : key == KB_CTRL_PGUP ? 0
+                               : last;
 }
 
 int leave_field_editor() {

@@ -41,6 +41,11 @@ void set_field_offsets(std::vector<engine::FieldDescriptor>& fields);
 // as they were; the form keeps any area changes).
 int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::string>& names, bool allow_form_edit);
 
+// Where the store-and-move keys of a Modify Field window go from entry
+// index of a list of count: PgUp and PgDn one entry up and down, Ctrl+PgUp
+// the first, Ctrl+PgDn the last.
+int field_move_target(int key, int index, int count);
+
 // Before a command closes the database: asks "Fields were modified.
 // Escape anyway" when a field editor holds changes that were not saved.
 // 1 to go on (the changes are dropped), 0 to stay.

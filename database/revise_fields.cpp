@@ -186,11 +186,7 @@ void revise_field(Editor& ed, int& index) {
         ui::dialog_close(in.fields);
         return;
       }
-      const int last = ed.count() - 1;
-      target = k == KB_PGUP ? std::max(0, index - 1)
-               : k == KB_PGDN ? std::min(last, index + 1)
-               : k == KB_CTRL_PGUP ? 0
-                                   : last;
+      target = field_move_target(k, index, ed.count());
       break;
     }
     ui::dialog_close(in.fields);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/tmux_harness.h"
 
 using e2e::TmuxSession;
@@ -21,10 +22,7 @@ class CalcE2E : public ::testing::Test {
     char tmpl[] = "/tmp/quorl-calc-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"})
-      std::filesystem::copy_file(std::string(QUORL_DEMO_DIR) + "/people" + ext, dir + "/people" + ext);
-    for (const char* ext : {".dbf", ".ndx", ".dbr"})
-      std::filesystem::copy_file(std::string(QUORL_DEMO_DIR) + "/cities" + ext, dir + "/cities" + ext);
+    e2e::copy_sample(QUORL_DEMO_DIR, dir);
   }
   void TearDown() override {
     if (HasFailure() && s) std::cerr << "The terminal:\n" << s->screen_text() << "\n";

@@ -39,4 +39,13 @@ class Journey : public ::testing::Test {
   std::unique_ptr<TmuxSession> session;
 };
 
+// The sample database and the table its look-up reads, copied from the
+// pristine sample in from (the build makes one) into dir.
+inline void copy_sample(const std::string& from, const std::string& dir) {
+  for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"})
+    std::filesystem::copy_file(from + "/people" + ext, dir + "/people" + ext);
+  for (const char* ext : {".dbf", ".ndx", ".dbr"})
+    std::filesystem::copy_file(from + "/cities" + ext, dir + "/cities" + ext);
+}
+
 }  // namespace e2e
