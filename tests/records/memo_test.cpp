@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/viewer.h"
+#include "database/workspace_ops.h"
 #include "engine/memo.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
@@ -187,7 +188,7 @@ TEST_F(MemoTest, AMemoThatCannotBeReadIsNotReplacedByNothing) {
   const std::string text = "a memo whose length field says more than this program reads";
   ASSERT_EQ(engine::memo_write(1, workspace.db_handle, static_cast<int>(text.size()), text.data(), 1),
             static_cast<int>(text.size()));
-  engine::table_close_all();
+  database::close_all();
   // Another program's memo of 40000 bytes, as its length field tells.
   auto dbt = forms_test::file_bytes(path("notes.dbt"));
   const std::string all(dbt.begin(), dbt.end());
@@ -196,8 +197,7 @@ TEST_F(MemoTest, AMemoThatCannotBeReadIsNotReplacedByNothing) {
   ASSERT_GE(at, 8u);
   dbt[at - 4] = 0x40, dbt[at - 3] = 0x9C, dbt[at - 2] = 0, dbt[at - 1] = 0;
   forms_test::write_file(path("notes.dbt"), dbt);
-  workspace.db_handle = engine::table_open(path("notes.dbf"));
-  ASSERT_GE(workspace.db_handle, 0);
+  ASSERT_EQ(database::open_database(path("notes")), 0) << rec.last_error();
   ASSERT_EQ(engine::table_go(1), 0);
   const std::string reference(engine::field_ptr(1), 10);
   forms::fields_to_form();
