@@ -259,7 +259,7 @@ bool macro_write_screen(uint16_t& key, std::string& description) {
   const int desc_row = w.cursor_row;
   const int desc_col = w.cursor_col;
   window_puts(description.c_str());
-  window_puts("\n\n (Use \x18 to move from the description back to the macro key specification.)");
+  window_puts("\n\n (Use \x18 to move from the description back to the choice of macro key.)");
 
   bool finished = false;
   for (;;) {
