@@ -23,6 +23,17 @@ CriticalAction raise_critical(const CriticalError& error) {
   return installed_handler(error);
 }
 
+bool retry_device_failure(int code, int sys_errno, bool writing, const std::string& path) {
+  CriticalError ce;
+  ce.writing = writing;
+  ce.code = code;
+  ce.sys_errno = sys_errno;
+  ce.path = path;
+  const bool retry = raise_critical(ce) == CriticalAction::retry;
+  critical_abort = retry ? 0 : 1;
+  return retry;
+}
+
 int device_error_from_errno(int sys_errno, bool writing) {
   switch (sys_errno) {
     case EROFS: return DEV_WRITE_PROTECT;

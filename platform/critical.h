@@ -53,6 +53,11 @@ CriticalHandler set_critical_handler(CriticalHandler handler);
 // Asks the installed handler; without one the answer is fail.
 CriticalAction raise_critical(const CriticalError& error);
 
+// What a file call does after a device failure (code from
+// device_error_from_errno) on the file at path: asks the handler, records
+// the answer in critical_abort, and is true when the call is to be made again.
+bool retry_device_failure(int code, int sys_errno, bool writing, const std::string& path);
+
 // The device error code for an errno that Linux gives for failing hardware
 // or media (EIO, EROFS, ENXIO, ENODEV, ENOMEDIUM, EMEDIUMTYPE, ETIMEDOUT,
 // ESTALE), or -1 when the errno is an ordinary error of the call.

@@ -41,17 +41,7 @@ const FaultyFiles::Plan* FaultyFiles::step(FileOp op) {
 
 bool FaultyFiles::injected(const Plan& plan, bool writing, Status* out) {
   const int device = device_error_from_errno(plan.sys_errno, writing);
-  if (device >= 0) {
-    CriticalError ce;
-    ce.writing = writing;
-    ce.code = device;
-    ce.sys_errno = plan.sys_errno;
-    if (raise_critical(ce) == CriticalAction::retry) {
-      critical_abort = 0;
-      return true;
-    }
-    critical_abort = 1;
-  }
+  if (device >= 0 && retry_device_failure(device, plan.sys_errno, writing, "")) return true;
   *out = status_from_errno(plan.sys_errno);
   return false;
 }

@@ -55,18 +55,7 @@ long run_call(Call call, Where where, bool writing, int* err) {
     const int e = errno;
     if (e == EINTR) continue;
     const int device = device_error_from_errno(e, writing);
-    if (device >= 0) {
-      CriticalError ce;
-      ce.writing = writing;
-      ce.code = device;
-      ce.sys_errno = e;
-      ce.path = where.name();
-      if (raise_critical(ce) == CriticalAction::retry) {
-        critical_abort = 0;
-        continue;
-      }
-      critical_abort = 1;
-    }
+    if (device >= 0 && retry_device_failure(device, e, writing, where.name())) continue;
     *err = e;
     return -1;
   }
