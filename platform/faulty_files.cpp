@@ -8,21 +8,13 @@
 namespace platform {
 
 void FaultyFiles::fail(FileOp op, int nth, int sys_errno, bool persistent) {
-  Plan& p = plans_[static_cast<size_t>(op)];
-  p = Plan{};
-  p.at = counts_[static_cast<size_t>(op)] + nth;
-  p.persistent = persistent;
-  p.sys_errno = sys_errno;
+  const size_t i = static_cast<size_t>(op);
+  plans_[i] = Plan{counts_[i] + nth, persistent, sys_errno, false, 0};
 }
 
 void FaultyFiles::short_transfer(FileOp op, int nth, size_t bytes, bool persistent) {
-  Plan& p = plans_[static_cast<size_t>(op)];
-  p = Plan{};
-  p.at = counts_[static_cast<size_t>(op)] + nth;
-  p.persistent = persistent;
-  p.short_io = true;
-  p.bytes = bytes;
-  p.sys_errno = ENOSPC;
+  const size_t i = static_cast<size_t>(op);
+  plans_[i] = Plan{counts_[i] + nth, persistent, ENOSPC, true, bytes};
 }
 
 void FaultyFiles::clear() {
