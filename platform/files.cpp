@@ -14,6 +14,7 @@
 #include <random>
 
 #include "platform/critical.h"
+#include "platform/os.h"
 
 namespace platform {
 
@@ -360,8 +361,7 @@ Status create_temp(Files& fs, const std::string& directory, const std::string& p
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device rd;
   std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(getpid()));
-  std::string dir = directory;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string dir = with_slash(directory);
   Status s;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name = prefix;
