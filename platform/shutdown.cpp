@@ -37,11 +37,6 @@ void poke() {
   }
 }
 
-void on_end_signal(int sig) {
-  if (requested_signal == 0) requested_signal = sig;
-  poke();
-}
-
 void on_resize(int) {
   resized = 1;
   poke();
@@ -101,8 +96,9 @@ void signals_install() {
   // Ctrl+Z is a key here; a stop sent from outside would leave the shell a
   // terminal in the program's modes.
   signal(SIGTSTP, SIG_IGN);
-  set_handler(SIGHUP, on_end_signal);
-  set_handler(SIGTERM, on_end_signal);
+  // shutdown_request only sets a flag and writes to a pipe: safe in a handler.
+  set_handler(SIGHUP, shutdown_request);
+  set_handler(SIGTERM, shutdown_request);
   set_handler(SIGWINCH, on_resize);
 }
 
