@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
@@ -117,6 +116,12 @@ void arm_crash_restore(int fd, const termios& modes, const std::string& leave) {
 
 void disarm_crash_restore() { crash.fd = -1; }
 
+// A string capability of the terminal in use, or nullptr when it has none.
+const char* string_capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s && s != reinterpret_cast<char*>(-1) ? s : nullptr;
+}
+
 }  // namespace
 
 TerminalDisplay::~TerminalDisplay() { close(); }
@@ -183,14 +188,11 @@ void TerminalDisplay::begin() {
   // out_file_ and never reads (keys are decoded from the raw bytes).
   in_file_ = fdopen(dup(in_fd_), "r");
   out_file_ = fdopen(dup(out_fd_), "w");
-  if (!in_file_ || !out_file_) {
-    close();
-    std::fputs("quorl: the screen cannot be started on this terminal\n", stderr);
-    shutdown_exit(1);
+  if (in_file_ && out_file_) {
+    fcntl(fileno(in_file_), F_SETFD, FD_CLOEXEC);
+    fcntl(fileno(out_file_), F_SETFD, FD_CLOEXEC);
+    screen_ = newterm(nullptr, out_file_, in_file_);
   }
-  fcntl(fileno(in_file_), F_SETFD, FD_CLOEXEC);
-  fcntl(fileno(out_file_), F_SETFD, FD_CLOEXEC);
-  screen_ = newterm(nullptr, out_file_, in_file_);
   if (!screen_) {
     close();
     std::fputs("quorl: the screen cannot be started on this terminal\n", stderr);
@@ -216,9 +218,7 @@ void TerminalDisplay::begin() {
   } else {
     depth_ = ColourDepth::MONO;
   }
-  char ss[] = "Ss";
-  const char* cap = tigetstr(ss);
-  shape_cap_ = (cap && cap != reinterpret_cast<char*>(-1)) ? cap : nullptr;
+  shape_cap_ = string_capability("Ss");
   if (xterm_modes_) {
     fputs(XTERM_MODES_ON, out_file_);
     mouse_ = mouse_wanted();
@@ -226,9 +226,7 @@ void TerminalDisplay::begin() {
     fflush(out_file_);
   }
   read_size();
-  shadow_valid_ = false;
-  message_shown_ = false;
-  shown_shape_ = shown_visible_ = -1;
+  forget_shown();
   curs_set(0);
   erase();
   video().touch_all();
@@ -238,9 +236,7 @@ void TerminalDisplay::give_back_modes() {
   if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
   if (mouse_) fputs(MOUSE_OFF, out_file_);
   if (shape_cap_) {
-    char se[] = "Se";
-    const char* reset = tigetstr(se);
-    if (reset && reset != reinterpret_cast<char*>(-1)) fputs(reset, out_file_);
+    if (const char* reset = string_capability("Se")) fputs(reset, out_file_);
   }
   fflush(out_file_);
   curs_set(1);
@@ -276,10 +272,14 @@ void TerminalDisplay::handle_resize() {
   resize_term(rows_, cols_);
   clearok(curscr, TRUE);
   erase();
+  forget_shown();
+  present(video());
+}
+
+void TerminalDisplay::forget_shown() {
   shadow_valid_ = false;
   message_shown_ = false;
   shown_shape_ = shown_visible_ = -1;
-  present(video());
 }
 
 void TerminalDisplay::show_size_message() {

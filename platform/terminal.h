@@ -52,6 +52,9 @@ class TerminalDisplay final : public Display {
   void read_size();
   void draw_cell(int row, int col, uint16_t cell);
   void show_size_message();
+  // The terminal's screen is new or cleared: the next present draws every
+  // cell, the cursor and the size message again.
+  void forget_shown();
   // The key, mouse and cursor modes of the shell again.
   void give_back_modes();
 
