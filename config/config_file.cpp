@@ -48,7 +48,6 @@ std::string linux_path(std::string path) {
 }  // namespace
 
 int config_load(int ask) {
-  if (ask == 0) edit_config = active_config;
   uint8_t image[CONFIG_RECORD_SIZE];
   const Read r = read_image(paths.config_path, image);
   if (r == Read::good && image[0] == 1) {
