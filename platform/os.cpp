@@ -15,21 +15,20 @@ namespace {
 
 std::optional<OsFacts> injected;
 
-// A value in kB from /proc/meminfo.
-long meminfo_kb(const char* name) {
+// The memory available and in all, in kB, from one reading of
+// /proc/meminfo; -1 for a value it does not give.
+void read_meminfo(long* available_kb, long* total_kb) {
+  *available_kb = *total_kb = -1;
   FILE* f = std::fopen("/proc/meminfo", "re");
-  if (!f) return -1;
+  if (!f) return;
   char line[256];
-  long value = -1;
-  const size_t n = std::strlen(name);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
-      value = std::strtol(line + n + 1, nullptr, 10);
-      break;
-    }
+  while ((*available_kb < 0 || *total_kb < 0) && std::fgets(line, sizeof line, f)) {
+    long* value = std::strncmp(line, "MemAvailable:", 13) == 0 ? available_kb
+                  : std::strncmp(line, "MemTotal:", 9) == 0    ? total_kb
+                                                               : nullptr;
+    if (value && *value < 0) *value = std::strtol(std::strchr(line, ':') + 1, nullptr, 10);
   }
   std::fclose(f);
-  return value;
 }
 
 }  // namespace
@@ -41,8 +40,7 @@ OsFacts os_facts() {
   // Linux file layer provides.
   f.dos_major = 5;
   f.dos_minor = 0;
-  f.free_kb = meminfo_kb("MemAvailable");
-  f.total_kb = meminfo_kb("MemTotal");
+  read_meminfo(&f.free_kb, &f.total_kb);
   const long page_kb = sysconf(_SC_PAGESIZE) / 1024;
   if (f.free_kb < 0) f.free_kb = sysconf(_SC_AVPHYS_PAGES) * page_kb;
   if (f.total_kb < 0) f.total_kb = sysconf(_SC_PHYS_PAGES) * page_kb;
