@@ -2,7 +2,6 @@
 #include "platform/keys.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/keycodes.h"
