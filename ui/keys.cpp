@@ -182,11 +182,9 @@ void blank_screen() {
         if (key_waiting() || keyboard.mouse_reports == reports) woke = true;
       }
     }
-    window_hide(&note);
-    window_free(&note);
+    window_close(&note);
   }
-  window_hide(&cover);
-  window_free(&cover);
+  window_close(&cover);
   ui_pop();
   read_key_raw();  // the key that woke the screen does not reach the program
   keyboard.blanker_armed = false;

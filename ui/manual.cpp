@@ -158,8 +158,7 @@ void show_manual(int use_help_context) {
     }
   }
   cursor_hide();
-  window_hide(&win);
-  window_free(&win);
+  window_close(&win);
   ui_pop();
   manual_help_active = false;
 }

@@ -182,8 +182,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
     beep_error();
   }
   highlighted = reopen_at >= 0 ? reopen_at : order[static_cast<size_t>(hl)];
-  window_hide(&win);
-  window_free(&win);
+  window_close(&win);
   ui_pop();
   return answer;
 }
