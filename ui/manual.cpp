@@ -83,7 +83,8 @@ void manual_render_page(Window* win, int location) {
       if (ch == '\r' || ch == 0) continue;
       if (ch == MANUAL_FG_SWITCH || ch == MANUAL_BG_SWITCH) {
         flush();
-        (ch == MANUAL_FG_SWITCH ? second_fg : second_bg) = !(ch == MANUAL_FG_SWITCH ? second_fg : second_bg);
+        bool& second = ch == MANUAL_FG_SWITCH ? second_fg : second_bg;
+        second = !second;
         continue;
       }
       run += static_cast<char>(ch);
