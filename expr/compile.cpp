@@ -1,7 +1,6 @@
 // The expression compiler: operator-precedence parsing that writes its code
 // backwards from the end of the work area, so that the finished code reads
 // in prefix order with each binary operator's right operand first.
-#include <cctype>
 #include <cstring>
 
 #include "engine/error.h"
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr int FIELD_NAME_MAX = 10;
-constexpr int OPERATOR_STACK_MAX = 64;
 
 // Entries of the operator stack besides the operator codes themselves: the
 // open-bracket marker, and a sign written where an operand belongs right
@@ -51,7 +49,7 @@ bool starts_with_nocase(const char* text, std::size_t n, const char* word) {
   const std::size_t w = std::strlen(word);
   if (n < w) return false;
   for (std::size_t i = 0; i < w; ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    if (expr_internal::ascii_upper(text[i]) != word[i]) return false;
   return true;
 }
 
@@ -121,7 +119,7 @@ class Compiler {
 
   // --- the operator stack (it grows down from byte 64 of the work area) ---
   bool push(uint8_t entry) {
-    if (stack_size_ >= OPERATOR_STACK_MAX) return fail(engine::ERR_OVERFLOW);
+    if (stack_size_ >= EXPR_OPERATOR_STACK_SIZE) return fail(engine::ERR_OVERFLOW);
     area_[EXPR_OPERATOR_STACK_SIZE - 1 - stack_size_++] = entry;
     return true;
   }
@@ -129,12 +127,15 @@ class Compiler {
     return stack_size_ == 0 ? 0 : area_[EXPR_OPERATOR_STACK_SIZE - stack_size_];
   }
   void pop() { --stack_size_; }
+  // Pops the top entry and writes what it stands for.
+  bool pop_and_emit() {
+    const uint8_t entry = top();
+    pop();
+    return emit_entry(entry);
+  }
   bool pop_to_marker() {
-    while (stack_size_ > 0 && top() != STACK_MARKER) {
-      const uint8_t entry = top();
-      pop();
-      if (!emit_entry(entry)) return false;
-    }
+    while (stack_size_ > 0 && top() != STACK_MARKER)
+      if (!pop_and_emit()) return false;
     return true;
   }
 
@@ -189,11 +190,8 @@ class Compiler {
         pos_ = at;
         return fail(engine::ERR_UNKNOWN_OPERATOR);
       }
-      while (stack_size_ > 0 && precedence(top()) >= precedence(op)) {
-        const uint8_t entry = top();
-        pop();
-        if (!emit_entry(entry)) return false;
-      }
+      while (stack_size_ > 0 && precedence(top()) >= precedence(op))
+        if (!pop_and_emit()) return false;
       if (!push(op)) return false;
       after_tight_operator_ = op == OP_SUB || op == OP_MUL || op == OP_DIV || op == OP_POWER;
     }

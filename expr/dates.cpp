@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "expr/internal.h"
+
 char user_date_format[USER_DATE_FORMAT_MAX + 1] = "MM/DD/YY";
 
 namespace {
@@ -16,8 +18,9 @@ constexpr const char* MONTH_NAMES[12] = {
     "January  ", "Febuary  ", "March    ", "April    ", "May      ", "June     ",
     "July     ", "August   ", "September", "October  ", "November ", "December "};
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using expr_internal::ascii_lower;
+using expr_internal::ascii_upper;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Start and length of the first run of three or more M, or npos: such a run
@@ -53,7 +56,7 @@ int month_value(char tens, char units) {
 void set_user_date_format(std::string_view picture) {
   if (picture.empty()) picture = DEFAULT_DATE_FORMAT;
   const std::size_t n = std::min(picture.size(), USER_DATE_FORMAT_MAX);
-  for (std::size_t i = 0; i < n; ++i) user_date_format[i] = upper(picture[i]);
+  for (std::size_t i = 0; i < n; ++i) user_date_format[i] = ascii_upper(picture[i]);
   user_date_format[n] = '\0';
 }
 
@@ -127,8 +130,8 @@ void date_parse_into(std::string_view text, std::string_view picture, char* out)
     std::memcpy(word, text.data() + name_at, length);
     while (length > 0 && word[length - 1] == ' ') --length;
     if (length > 0) {
-      word[0] = upper(word[0]);
-      for (std::size_t i = 1; i < length; ++i) word[i] = lower(word[i]);
+      word[0] = ascii_upper(word[0]);
+      for (std::size_t i = 1; i < length; ++i) word[i] = ascii_lower(word[i]);
       for (int m = 0; m < 12; ++m) {
         if (std::memcmp(MONTH_NAMES[m], word, length) == 0) {
           parts[4] = static_cast<char>('0' + (m + 1) / 10);

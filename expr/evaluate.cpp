@@ -20,14 +20,10 @@ constexpr uint64_t NULL_NUMBER_BITS = ~uint64_t{0};
 // Eight-byte alignment lets callers read a number result in place.
 alignas(8) char builtin_area[EXPR_WORK_AREA_SIZE];
 
-struct Globals {
-  char* area = builtin_area;
-  int area_size = EXPR_WORK_AREA_SIZE;
-  int result_type = -1;
-  int result_length = 0;
-  bool zero_suppress = false;
-};
-Globals g;
+// The state after start-up; the state in force is kept in the same record
+// that expr_save_state hands out.
+constexpr ExprState START_STATE = {builtin_area, EXPR_WORK_AREA_SIZE, -1, 0, false};
+ExprState g = START_STATE;
 
 constexpr const char* OPERATOR_NAMES[] = {
     "",  "",  "",  "",  "+",  "-", "*", "/", "**  or  ^", ".AND.", ".OR.", ".NOT.",
@@ -62,8 +58,7 @@ const char* expr_type_name(char type) {
 int expr_function_code(std::string_view name) {
   if (name.size() > 8) return -1;
   char upper[8];
-  for (std::size_t i = 0; i < name.size(); ++i)
-    upper[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = expr_internal::ascii_upper(name[i]);
   const std::string_view key(upper, name.size());
   for (int code = FN_FIRST; code <= FN_LAST; ++code)
     if (key == FUNCTION_NAMES[code - FN_FIRST]) return code;
@@ -80,17 +75,9 @@ WorkArea work_area() { return {g.area, g.area_size}; }
 void set_zero_suppress() { g.zero_suppress = true; }
 }  // namespace expr_internal
 
-ExprState expr_save_state() {
-  return {g.area, g.area_size, g.result_type, g.result_length, g.zero_suppress};
-}
+ExprState expr_save_state() { return g; }
 
-void expr_restore_state(const ExprState& state) {
-  g.area = state.area;
-  g.area_size = state.area_size;
-  g.result_type = state.result_type;
-  g.result_length = state.result_length;
-  g.zero_suppress = state.zero_suppress;
-}
+void expr_restore_state(const ExprState& state) { g = state; }
 
 void expr_use_work_area(char* area, int size) {
   if (area == nullptr) {
@@ -121,7 +108,7 @@ bool expr_result_logical() {
 }
 
 void expr_reset() {
-  g = Globals{};
+  g = START_STATE;
   set_user_date_format("");
   set_relations(nullptr);
 }

@@ -36,9 +36,6 @@ int to_int(double value) {
   return static_cast<int>(value);
 }
 
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 double today_julian() {
   const platform::DateTime now = platform::clock().now();
   char text[16];
@@ -230,9 +227,9 @@ bool Evaluator::function(uint8_t code, int count, Value* args, char* dest, Value
       char* p = v.text;
       for (int i = 0; i < v.length; ++i) {
         switch (code) {
-          case FN_UPPER: p[i] = to_upper(p[i]); break;
-          case FN_LOWER: p[i] = to_lower(p[i]); break;
-          case FN_PROPER: p[i] = (i == 0 || p[i - 1] == ' ') ? to_upper(p[i]) : to_lower(p[i]); break;
+          case FN_UPPER: p[i] = ascii_upper(p[i]); break;
+          case FN_LOWER: p[i] = ascii_lower(p[i]); break;
+          case FN_PROPER: p[i] = (i == 0 || p[i - 1] == ' ') ? ascii_upper(p[i]) : ascii_lower(p[i]); break;
           default: p[i] = static_cast<char>(255 - static_cast<unsigned char>(p[i])); break;
         }
       }

@@ -15,6 +15,11 @@ WorkArea work_area();
 // ZS() sets the zero-suppress flag.
 void set_zero_suppress();
 
+// Case changes of the ASCII letters alone, as names, functions and date
+// pictures have them whatever the locale.
+inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace expr_internal
 
 // The function code of a function name in any case, or -1.

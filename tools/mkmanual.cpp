@@ -6,7 +6,6 @@
 // up to the next "==" are the page. "[[" and "]]" switch the text colour,
 // "<<" and ">>" the background. Lines starting with "//" are comments.
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -15,10 +14,12 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "ui/manual.h"
 
 namespace {
 
-constexpr int MAX_PAGES = 250;
+// The viewer's own names and codes, so that the two sides of the files agree.
+constexpr int MAX_PAGES = ui::MANUAL_INDEX_ENTRIES;
 constexpr int MAX_LINES = 22;  // the last line of the viewer is its status line
 constexpr int MAX_COLUMNS = 77;
 
@@ -40,12 +41,12 @@ bool convert_line(const std::string& line, const std::string& where, std::string
   std::string_view rest(line);
   while (!rest.empty()) {
     if (rest.substr(0, 2) == "[[" || rest.substr(0, 2) == "]]") {
-      out += '\x1E';
+      out += static_cast<char>(ui::MANUAL_FG_SWITCH);
       rest.remove_prefix(2);
       continue;
     }
     if (rest.substr(0, 2) == "<<" || rest.substr(0, 2) == ">>") {
-      out += '\x1F';
+      out += static_cast<char>(ui::MANUAL_BG_SWITCH);
       rest.remove_prefix(2);
       continue;
     }
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   }
 
   std::string text;
-  std::vector<uint8_t> index(static_cast<size_t>(MAX_PAGES) * 6, 0);
+  std::vector<uint8_t> index(ui::MANUAL_INDEX_SIZE, 0);
   for (size_t i = 0; i < pages.size(); ++i) {
     std::string body = pages[i].text;
     trim_trailing_blank_lines(body);
@@ -143,8 +144,8 @@ int main(int argc, char** argv) {
     }
     text += page + "#\r\n";
   }
-  const std::string text_path = out_dir + "/QUORL_HM.TXT";
-  const std::string index_path = out_dir + "/QUORL_HM.INX";
+  const std::string text_path = out_dir + "/" + ui::MANUAL_TEXT_NAME;
+  const std::string index_path = out_dir + "/" + ui::MANUAL_INDEX_NAME;
   std::ofstream t(text_path, std::ios::binary);
   t.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::ofstream x(index_path, std::ios::binary);

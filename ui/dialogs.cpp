@@ -55,6 +55,14 @@ uint16_t wait_for_acknowledgement() {
   return k;
 }
 
+// An error's lines below the message row of the work window, until a key.
+void work_error_lines(const char* lines) {
+  work_clear_below(message_row + 1);
+  work_print_at(message_row + 1, 1, lines);
+  wait_for_acknowledgement();
+  work_clear_below(message_row + 1);
+}
+
 // A message box of its own: double border, message colours, centred title.
 void open_box(Window& box, int top, int bottom, int width, const char* title) {
   const int left = (78 - width) / 2;
@@ -62,11 +70,6 @@ void open_box(Window& box, int top, int bottom, int width, const char* title) {
                 std::min(bottom, 24), &box);
   if (title) window_set_title(TITLE_TOP_CENTRE, box_title(title).c_str(), &box);
   window_show(&box);
-}
-
-void close_box(Window& box) {
-  window_hide(&box);
-  window_free(&box);
 }
 
 bool fits_work_window(int width) { return work_window_shown() && width < work_window.right - work_window.left; }
@@ -112,19 +115,20 @@ void four_line_page(int width, const char* l1, const char* l2, const char* l3, c
 
 std::string box_title(const std::string& text) { return "\x10 " + text + "\x11"; }
 
-bool work_window_shown() { return window_alive(&work_window) && work_window.state == WINDOW_SHOWN; }
+bool work_window_shown() { return window_shown(&work_window); }
 
-void work_open(int height, int width, const char* title) {
+void work_create(int height, int width, const char* title) {
   width = std::clamp(width, 40, 78);
   const int top = std::max(0, (18 - height) / 2);
   const int left = (78 - width) / 2;
-  if (window_alive(&work_window)) {
-    window_hide(&work_window);
-    window_free(&work_window);
-  }
   window_create(OPEN_PLAIN, top, left, message_border_attr(), BORDER_DOUBLE, message_attr(), left + width + 1,
                 std::min(24, top + height + 3), &work_window);
   if (title && *title) window_set_title(TITLE_TOP_CENTRE, box_title(std::string(title) + " ").c_str(), &work_window);
+}
+
+void work_open(int height, int width, const char* title) {
+  if (window_alive(&work_window)) window_close(&work_window);
+  work_create(height, width, title);
   message_row = static_cast<uint8_t>(std::max(1, height - 3));
   window_show(&work_window);
   cursor_show();
@@ -134,8 +138,7 @@ void work_close() {
   if (!work_window_shown()) return;
   window_select(&work_window);
   cursor_hide();
-  window_hide(&work_window);
-  window_free(&work_window);
+  window_close(&work_window);
 }
 
 void notice_open(const char* title, const char* text) {
@@ -155,8 +158,7 @@ void notice_close() {
   work_clear_below(message_row);
   if (notice_flag && work_window_shown()) {
     notice_flag = false;
-    window_hide(&work_window);
-    window_free(&work_window);
+    window_close(&work_window);
   }
 }
 
@@ -252,12 +254,9 @@ void note(const char* text) {
 void error_line(const char* text) {
   beep_error();
   if (!work_window_shown()) return;
-  work_clear_below(message_row + 1);
   char line[240];
   std::snprintf(line, sizeof line, "ERROR: %s.\n Press any key to continue ... ", text);
-  work_print_at(message_row + 1, 1, line);
-  wait_for_acknowledgement();
-  work_clear_below(message_row + 1);
+  work_error_lines(line);
 }
 
 void error_box(const char* text) {
@@ -273,7 +272,7 @@ void error_box(const char* text) {
   open_box(box, 8, box_bottom(13, t, 73), width, "Error! ");
   window_printf("\n %s.\n Press any key to continue ... ", text);
   wait_for_acknowledgement();
-  close_box(box);
+  window_close(&box);
   ui_pop();
 }
 
@@ -282,36 +281,28 @@ void error_box2(const char* text, const char* detail) {
   const int width = std::clamp(static_cast<int>(std::max(t.size(), d.size())) + 5, 40, 78);
   beep_error();
   if (fits_work_window(width)) {
-    work_clear_below(message_row + 1);
     char line[480];
     std::snprintf(line, sizeof line, "ERROR: %s \n %s.\n Press any key to continue ... ", text, detail);
-    work_print_at(message_row + 1, 1, line);
-    wait_for_acknowledgement();
-    work_clear_below(message_row + 1);
+    work_error_lines(line);
     return;
   }
   Window box;
   open_box(box, 8, box_bottom(box_bottom(14, t, 73), d, 73), width, "Error! ");
   window_printf("\n %s\n %s.\n Press any key to continue ... ", text, detail);
   wait_for_acknowledgement();
-  close_box(box);
+  window_close(&box);
 }
 
 int warning_yes_no(const char* text) {
   const std::string t(text);
   const int width = message_width(t, 12);
-  if (fits_work_window(width)) {
-    char line[240];
-    std::snprintf(line, sizeof line, "%s (Y/N)? ", text);
-    work_print_at(message_row + 1, 1, line);
-    return read_answer(yes_no_esc, false) == 'Y' ? 1 : 0;
-  }
+  if (fits_work_window(width)) return ask_yes_no_line(text);
   ui_push(1);
   Window box;
   open_box(box, 9, box_bottom(13, t, 73), width, "Warning! ");
   window_printf("\n %s (Y/N)? ", text);
   const uint16_t k = read_answer(yes_no_esc, false);
-  close_box(box);
+  window_close(&box);
   ui_pop();
   return k == 'Y' ? 1 : 0;
 }
@@ -334,7 +325,7 @@ uint16_t ask_keys(const char* keys, const char* text, const char* title) {
   open_box(box, 9, box_bottom(13, t, 74), width, (std::string(title ? title : "Question") + " ").c_str());
   window_printf("\n %s? ", text);
   const uint16_t k = read_answer(accepted, false);
-  close_box(box);
+  window_close(&box);
   ui_pop();
   return k;
 }
@@ -409,7 +400,7 @@ int network_wait(const char* file, const char* text) {
     network_notice = false;
     cursor_hide();
     if (network_in_box) {
-      close_box(network_box);
+      window_close(&network_box);
     } else {
       work_clear_below(message_row + 1);
     }
@@ -419,7 +410,7 @@ int network_wait(const char* file, const char* text) {
 }
 
 void info_box_open(int row, int col, int height, const char* text, int width) {
-  if (window_alive(&info_box) && info_box.state == WINDOW_SHOWN) return;
+  if (window_shown(&info_box)) return;
   if (window_alive(&info_box)) window_free(&info_box);
   window_create(OPEN_PLAIN, row, col, message_border_attr(), BORDER_DOUBLE, message_attr(), std::min(79, col + width),
                 std::min(24, row + height), &info_box);
@@ -428,21 +419,16 @@ void info_box_open(int row, int col, int height, const char* text, int width) {
 }
 
 void info_box_close() {
-  if (!window_alive(&info_box) || info_box.state != WINDOW_SHOWN) return;
+  if (!window_shown(&info_box)) return;
   window_select(&info_box);
-  window_hide(&info_box);
-  window_free(&info_box);
+  window_close(&info_box);
 }
 
 int message_page(char kind, int row, const MessagePage& page, const std::vector<int>& help, int style,
                  std::string* text, int length) {
   const auto& c = colours();
   ui_push(1);
-  help_context = HelpContext{};
-  for (int loc : help) {
-    if (help_context.count == HELP_MAX) break;
-    help_context.locations[help_context.count++] = static_cast<int16_t>(loc);
-  }
+  help_set(help);
   cursor_hide();
 
   const int lines = static_cast<int>(page.lines.size());
@@ -450,7 +436,7 @@ int message_page(char kind, int row, const MessagePage& page, const std::vector<
   if (row < 0 || row > 22) row = std::max(0, (25 - height) / 2 - 1);
   const int bottom = std::min(24, row + height + 1);
 
-  const std::string title = page.title.empty() ? std::string() : "\x10 " + page.title + " \x11";
+  const std::string title = page.title.empty() ? std::string() : box_title(page.title + " ");
   int width = static_cast<int>(title.size());
   int longest_line = 0;
   for (const std::string& l : page.lines) longest_line = std::max(longest_line, static_cast<int>(l.size()));
@@ -553,8 +539,7 @@ int message_page(char kind, int row, const MessagePage& page, const std::vector<
       }
       break;
   }
-  window_hide(&win);
-  window_free(&win);
+  window_close(&win);
   ui_pop();
   return result;
 }

@@ -20,6 +20,9 @@ bool work_window_shown();
 // Opens the work window for a command's own lines: height lines, width
 // within 40..78, the title framed on the top border.
 void work_open(int height, int width, const char* title);
+// The same window made and not shown, for callers that fill its contents
+// first; a hidden work window is replaced.
+void work_create(int height, int width, const char* title);
 void work_close();
 // A small notice in the work window holding " text."; nothing when the
 // work window is already up. notice_close clears the message lines and

@@ -147,10 +147,10 @@ std::string too_long_message() {
   return "A path is at most " + std::to_string(PATH_MAX_CHARS) + " characters long.  This one is longer";
 }
 
-// Lists dir; the result of the list shown, or -1 when it could not be.
+// Lists dir; the result of the list shown (the index in entries of the
+// chosen one), or -1 when it could not be.
 int list_once(const char* title, const std::string& dir, const std::string& name_pattern, const std::string& ext,
-              bool with_descriptions, const FileDescriber& describe, std::string& chosen,
-              std::vector<Entry>& entries, int& chosen_index) {
+              bool with_descriptions, const FileDescriber& describe, std::vector<Entry>& entries) {
   entries.clear();
   std::vector<std::string> lines;
   DIR* d = opendir(dir.c_str());
@@ -217,9 +217,7 @@ int list_once(const char* title, const std::string& dir, const std::string& name
   const char* header = with_descriptions ? "  Filename        Size      Date    Time             Description"
                                          : "  Filename        Size      Date    Time";
   const std::string search = dir + name_pattern + (ext.empty() ? "" : "." + ext);
-  const int r = pick_list(true, nullptr, &chosen, lines, header, search.c_str(), title);
-  chosen_index = r;
-  return r;
+  return pick_list(true, nullptr, nullptr, lines, header, search.c_str(), title);
 }
 
 }  // namespace
@@ -247,12 +245,9 @@ int file_list(const char* title, std::string& pattern, const char* ext, const Fi
 
   for (;;) {
     std::vector<Entry> entries;
-    std::string chosen;
-    int index = -1;
-    const int r = list_once(title, dir, name_pattern, extension, with_descriptions, describe,
-                            chosen, entries, index);
+    const int r = list_once(title, dir, name_pattern, extension, with_descriptions, describe, entries);
     if (r < 0) return r;
-    const Entry& e = entries[static_cast<size_t>(index)];
+    const Entry& e = entries[static_cast<size_t>(r)];
     switch (e.kind) {
       case EntryKind::parent: {
         std::string up = dir.substr(0, dir.size() - 1);
@@ -268,16 +263,9 @@ int file_list(const char* title, std::string& pattern, const char* ext, const Fi
           dir = down;
         break;
       }
-      case EntryKind::file: {
-        std::string name = e.name;
-        if (!extension.empty()) {
-          std::string stem, file_ext;
-          split_name(name, stem, file_ext);
-          name = stem;
-        }
-        pattern = dir + name;
+      case EntryKind::file:
+        pattern = dir + (extension.empty() ? e.name : path_name_part(e.name));
         return 0;
-      }
     }
   }
 }

@@ -29,6 +29,8 @@ ShellCommand shell_command = nullptr;
 
 bool queue_empty() { return keyboard.read_index >= keyboard.write_index; }
 
+uint16_t upper_key(uint16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<uint16_t>(k - 'a' + 'A') : k; }
+
 bool is_shift_f(uint16_t k) { return k >= KB_SHIFT_F1 && k <= KB_SHIFT_F10; }
 
 // One mouse report as a key: a left press is Enter, a right press Esc, the
@@ -144,9 +146,7 @@ uint16_t macro_second_key() {
     } while (k == 0);
     info_box_close();
   }
-  if (k == KB_ESC) return 0;
-  if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 'a' + 'A');
-  return k;
+  return k == KB_ESC ? 0 : upper_key(k);
 }
 
 // The screen blanker: a blank screen with a small notice that moves to a
@@ -182,11 +182,9 @@ void blank_screen() {
         if (key_waiting() || keyboard.mouse_reports == reports) woke = true;
       }
     }
-    window_hide(&note);
-    window_free(&note);
+    window_close(&note);
   }
-  window_hide(&cover);
-  window_free(&cover);
+  window_close(&cover);
   ui_pop();
   read_key_raw();  // the key that woke the screen does not reach the program
   keyboard.blanker_armed = false;
@@ -335,10 +333,7 @@ uint16_t get_key() {
   }
 }
 
-uint16_t get_key_upper() {
-  const uint16_t k = get_key();
-  return (k >= 'a' && k <= 'z') ? static_cast<uint16_t>(k - 'a' + 'A') : k;
-}
+uint16_t get_key_upper() { return upper_key(get_key()); }
 
 void mouse_detect() {
   keyboard.mouse_present = keys().has_mouse();

@@ -9,7 +9,6 @@
 #include "platform/keycodes.h"
 #include "platform/memory.h"
 #include "platform/video.h"
-#include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -47,11 +46,15 @@ FieldPlace field_place() {
           static_cast<uint8_t>(w->text_attr)};
 }
 
-void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
-  if (row < 0 || row >= SCREEN_ROWS || col < 0 || col >= SCREEN_COLS) return;
-  video().at(row, col) = make_cell(ch, attr);
-  video().touch_row(row);
+// A text copied into a buffer of max_len + 1 bytes (at least 2), for the
+// forms of the routines that take a std::string.
+std::vector<char> edit_buffer(const std::string& text, int max_len) {
+  std::vector<char> buffer(static_cast<size_t>(std::max(max_len, 1)) + 1, '\0');
+  std::strncpy(buffer.data(), text.c_str(), buffer.size() - 1);
+  return buffer;
 }
+
+void put_cell(int row, int col, uint8_t ch, uint8_t attr) { screen_put_cell(row, col, make_cell(ch, attr)); }
 
 }  // namespace
 
@@ -206,8 +209,7 @@ int edit_line_until(int max_len, int pos, uint16_t key1, uint16_t key2, uint16_t
 
 int edit_line_until(int max_len, int pos, uint16_t key1, uint16_t key2, uint16_t key3, uint16_t key4,
                     const char* allowed, std::string& text) {
-  std::vector<char> buffer(static_cast<size_t>(std::max(max_len, 1)) + 1, '\0');
-  std::strncpy(buffer.data(), text.c_str(), buffer.size() - 1);
+  std::vector<char> buffer = edit_buffer(text, max_len);
   const int k = edit_line_until(max_len, pos, key1, key2, key3, key4, allowed, buffer.data());
   text = buffer.data();
   return k;
@@ -230,12 +232,7 @@ int label_width(const DialogField& f) { return f.label ? static_cast<int>(std::s
 
 int dialog_open(int height, int width, DialogField* fields, const char* title) {
   if (work_window_shown()) return -1;
-  width = std::clamp(width, 40, 78);
-  const int top = std::max(0, (18 - height) / 2);
-  const int left = (78 - width) / 2;
-  window_create(OPEN_PLAIN, top, left, message_border_attr(), BORDER_DOUBLE, message_attr(), left + width + 1,
-                std::min(24, top + height + 3), &work_window);
-  if (title && *title) window_set_title(TITLE_TOP_CENTRE, box_title(std::string(title) + " ").c_str(), &work_window);
+  work_create(height, width, title);
   int count = 0;
   for (DialogField* f = fields; f->max_len != 0; ++f, ++count) {
     const size_t len = static_cast<size_t>(f->max_len) + 1;
@@ -314,8 +311,7 @@ int dialog_edit(DialogField* fields) {
         for (DialogField* g = fields; g->max_len != 0; ++g)
           if (g->backup) std::strcpy(g->value, g->backup);
         release_backups(fields);
-        window_hide(&work_window);
-        window_free(&work_window);
+        window_close(&work_window);
         prompt_fields = 0;
         return 27;
       default:
@@ -357,8 +353,7 @@ int prompt_line(int max_len, char* value, const char* label, const char* title) 
 }
 
 int prompt_line(int max_len, std::string& value, const char* label, const char* title) {
-  std::vector<char> buffer(static_cast<size_t>(std::max(max_len, 1)) + 1, '\0');
-  std::strncpy(buffer.data(), value.c_str(), buffer.size() - 1);
+  std::vector<char> buffer = edit_buffer(value, max_len);
   const int r = prompt_line(max_len, buffer.data(), label, title);
   if (r == 0) value = buffer.data();
   return r;

@@ -95,11 +95,6 @@ void notice_window(Window& w, int top, int left, int bottom, int right, const ch
   window_show(&w);
 }
 
-void close_window(Window& w) {
-  window_hide(&w);
-  window_free(&w);
-}
-
 void file_error_page(const char* what) {
   beep_error();
   MessagePage page{"File Error", "", {what, "File: " + macro_path()}};
@@ -163,7 +158,7 @@ bool macro_load(uint16_t k, MacroRecord& out) {
     }
     std::fclose(f);
   }
-  close_window(w);
+  window_close(&w);
   ui_pop();
   mem_free(buffer);
   if (error) file_error_page("File error while trying to read macro file.");
@@ -233,7 +228,7 @@ void macro_flash_recording() {
   window_printf(" Recording keystroke %d of %d", keyboard.recorded + 1, MACRO_MAX_KEYS);
   present();
   wait_ticks(key_waiting() ? 2 : 3);
-  close_window(w);
+  window_close(&w);
   ui_pop();
 }
 
@@ -291,7 +286,7 @@ bool macro_write_screen(uint16_t& key, std::string& description) {
     break;
   }
   cursor_hide();
-  close_window(w);
+  window_close(&w);
   ui_pop();
   return finished;
 }
@@ -342,7 +337,7 @@ void macro_show_names() {
     window_puts("\n\n  Press any key to continue.");
     get_key();
   }
-  close_window(w);
+  window_close(&w);
   ui_pop();
 }
 
@@ -396,7 +391,7 @@ void macro_sort() {
     window_puts("\n  Press any key to continue.");
     get_key();
   }
-  close_window(w);
+  window_close(&w);
   ui_pop();
 }
 

@@ -83,7 +83,8 @@ void manual_render_page(Window* win, int location) {
       if (ch == '\r' || ch == 0) continue;
       if (ch == MANUAL_FG_SWITCH || ch == MANUAL_BG_SWITCH) {
         flush();
-        (ch == MANUAL_FG_SWITCH ? second_fg : second_bg) = !(ch == MANUAL_FG_SWITCH ? second_fg : second_bg);
+        bool& second = ch == MANUAL_FG_SWITCH ? second_fg : second_bg;
+        second = !second;
         continue;
       }
       run += static_cast<char>(ch);
@@ -158,8 +159,7 @@ void show_manual(int use_help_context) {
     }
   }
   cursor_hide();
-  window_hide(&win);
-  window_free(&win);
+  window_close(&win);
   ui_pop();
   manual_help_active = false;
 }

@@ -95,8 +95,12 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
   const int first_row = row;
 
   int hl = 0;   // position in order; the first row unless an item is given
-  for (int i = 0; i < n && highlighted >= 0; ++i)
-    if (order[static_cast<size_t>(i)] == highlighted) hl = i;
+  // Highlights item, when it is in the list.
+  const auto highlight_item = [&](int item) {
+    for (int i = 0; i < n; ++i)
+      if (order[static_cast<size_t>(i)] == item) hl = i;
+  };
+  highlight_item(highlighted);
   int view = 0;  // first visible position
   auto draw = [&] {
     if (hl < view) view = hl;
@@ -149,8 +153,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
     if (key_hook) {
       PickListState state{&items, order[static_cast<size_t>(hl)]};
       const int h = key_hook(k, state);
-      for (int i = 0; i < n; ++i)
-        if (order[static_cast<size_t>(i)] == state.highlighted) hl = i;
+      highlight_item(state.highlighted);
       if (h == PICK_REOPEN) {
         // The list may have grown or shrunk: the hook's item, not a row of
         // the old order.
@@ -182,8 +185,7 @@ int show_list(bool sort, const PickKeyHook& key_hook, std::string* result, std::
     beep_error();
   }
   highlighted = reopen_at >= 0 ? reopen_at : order[static_cast<size_t>(hl)];
-  window_hide(&win);
-  window_free(&win);
+  window_close(&win);
   ui_pop();
   return answer;
 }

@@ -54,6 +54,11 @@ void screen_goto(int row, int col) {
 
 void screen_set_attr(uint8_t attr) { screen.attribute = attr; }
 
+void screen_put_cell(int row, int col, uint16_t cell) {
+  if (row < 0 || row >= platform::SCREEN_ROWS || col < 0 || col >= platform::SCREEN_COLS) return;
+  put_cell_at(row * platform::SCREEN_COLS + col, cell);
+}
+
 void screen_putc(uint8_t ch) {
   put_cell_at(cell_index(), platform::make_cell(ch, static_cast<uint8_t>(screen.attribute)));
   screen.offset = static_cast<uint16_t>(screen.offset + 2);

@@ -22,6 +22,8 @@ void screen_init();
 
 void screen_goto(int row, int col);
 void screen_set_attr(uint8_t attr);
+// Puts one cell at row, col; nothing outside the screen.
+void screen_put_cell(int row, int col, uint16_t cell);
 // Puts one character at the offset in the current attribute and advances.
 void screen_putc(uint8_t ch);
 // Puts a NUL-terminated text; control characters are written as glyphs.

@@ -20,12 +20,16 @@ UiState* stack[UI_STACK_MAX];
 int depth = 0;
 }  // namespace
 
-void help_set(std::initializer_list<int> locations) {
+void help_set(std::span<const int> locations) {
   help_context = HelpContext{};
   for (int loc : locations) {
     if (help_context.count == HELP_MAX) break;
     help_context.locations[help_context.count++] = static_cast<int16_t>(loc);
   }
+}
+
+void help_set(std::initializer_list<int> locations) {
+  help_set(std::span<const int>(locations.begin(), locations.size()));
 }
 
 void help_clear() {
@@ -60,7 +64,7 @@ void ui_pop() {
   if (depth == 0) return;
   UiState* s = stack[--depth];
   // The saved window may have been hidden or released meanwhile.
-  if (window_alive(s->window) && s->window->state == WINDOW_SHOWN) {
+  if (window_shown(s->window)) {
     s->window->cursor_row = s->window_row;
     s->window->cursor_col = s->window_col;
     window_select(s->window);

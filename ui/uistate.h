@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "ui/window.h"
 
@@ -20,6 +21,7 @@ struct HelpContext {
 extern HelpContext help_context;
 
 // Replaces the help context with these locations (at most 20 are kept).
+void help_set(std::span<const int> locations);
 void help_set(std::initializer_list<int> locations);
 // Empties it: count 0, first location 0.
 void help_clear();

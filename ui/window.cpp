@@ -42,12 +42,7 @@ bool valid(const Window* w) { return w && w->magic == WINDOW_MAGIC; }
 
 bool is_spare(const uint16_t* p) { return p == spare_contents || p == spare_saved; }
 
-void put(int row, int col, uint16_t cell) {
-  if (row < 0 || row >= platform::SCREEN_ROWS || col < 0 || col >= platform::SCREEN_COLS) return;
-  platform::Video& v = platform::video();
-  v.at(row, col) = cell;
-  v.touch_row(row);
-}
+void put(int row, int col, uint16_t cell) { screen_put_cell(row, col, cell); }
 
 uint16_t get(int row, int col) {
   if (row < 0 || row >= platform::SCREEN_ROWS || col < 0 || col >= platform::SCREEN_COLS)
@@ -337,6 +332,11 @@ void window_free(Window* win) {
   forget(win);
 }
 
+void window_close(Window* win) {
+  window_hide(win);
+  window_free(win);
+}
+
 Window* window_select(Window* win) {
   if (valid(win) && win->state == WINDOW_SHOWN) {
     current = win;
@@ -512,8 +512,7 @@ void full_screen_window_open() {
 
 void full_screen_window_close() {
   window_select(&full_screen_window);
-  window_hide(&full_screen_window);
-  window_free(&full_screen_window);
+  window_close(&full_screen_window);
 }
 
 Window* current_window() { return current; }
@@ -526,6 +525,8 @@ bool window_alive(const Window* win) {
   // its mark.
   return std::find(live.begin(), live.end(), win) != live.end() && valid(win);
 }
+
+bool window_shown(const Window* win) { return window_alive(win) && win->state == WINDOW_SHOWN; }
 
 SpareBuffers spare_screen_buffers() {
   return {spare_contents, platform::video().monochrome() ? nullptr : spare_saved};

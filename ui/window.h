@@ -70,6 +70,8 @@ int window_open_checked(int top, int left, int bottom, int border_attr, int text
 void window_show(Window* win);
 void window_hide(Window* win);
 void window_free(Window* win);
+// window_hide and then window_free: how a window goes away for good.
+void window_close(Window* win);
 // Makes a shown window current; returns the current window after the call
 // (so window_select(nullptr) asks which one is current).
 Window* window_select(Window* win);
@@ -109,6 +111,8 @@ Window* current_window();
 int window_count();
 // True while win names a window that exists.
 bool window_alive(const Window* win);
+// True while win names a window that exists and is shown.
+bool window_shown(const Window* win);
 
 // The shared buffers of windows that got no memory of their own.
 struct SpareBuffers {
