@@ -12,8 +12,10 @@
 
 #include "tests/e2e/e2e_fixture.h"
 
+using testing_support::Bytes;
 using testing_support::file_bytes;
-using Bytes = std::vector<uint8_t>;
+using testing_support::operator+;
+using testing_support::text;
 
 namespace {
 
@@ -43,11 +45,6 @@ const std::string TOP_LEFT = "\xe2\x94\x8c";
 const std::string BOTTOM_LEFT = "\xe2\x94\x94";
 const std::string LINE = "\xe2\x94\x80";
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   int status = -1;

@@ -1,5 +1,6 @@
 // Files for tests: a scratch directory of the test's own, whole files read
-// and written, and the output of a shell command line.
+// and written, file images put together from parts, and the output of a
+// shell command line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,6 +68,16 @@ inline bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
+
+// A file image, written as parts joined with +: bytes, texts, and texts
+// ended by a NUL.
+using Bytes = std::vector<uint8_t>;
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes text0(const std::string& s) { return text(s) + Bytes{0}; }
 
 // What a shell command line wrote on its standard output, or a note that
 // it could not be started (append " 2>&1" to see its complaints too).
