@@ -40,7 +40,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-using test::slurp;
+using test::read_file;
 
 class Copy : public ::testing::Test {
  protected:
@@ -57,7 +57,7 @@ class Copy : public ::testing::Test {
     chmod((dir + "/lp").c_str(), 0755);
   }
   test::TempDir temp;
-  const std::string dir = temp.path;
+  const std::string dir = temp.path();
 };
 
 TEST_F(Copy, NamesAndPortsResolve) {
@@ -98,10 +98,10 @@ TEST_F(Copy, FileIsCreatedOrReplacedWhole) {
   const std::string path = dir + "/guide.txt";
   const std::string text = "first\r\nsecond\r\n";
   ASSERT_TRUE(copy(path, text));
-  EXPECT_EQ(slurp(path), text);
+  EXPECT_EQ(read_file(path), text);
   { std::ofstream longer(path); longer << std::string(1000, 'x'); }
   ASSERT_TRUE(copy(path, text));
-  EXPECT_EQ(slurp(path), text) << "no tail of the old file remains";
+  EXPECT_EQ(read_file(path), text) << "no tail of the old file remains";
 }
 
 TEST_F(Copy, FailuresReportFalseAndCreateNothing) {
@@ -117,7 +117,7 @@ TEST_F(Copy, PortPathCollectsJobs) {
   ScopedEnv a("QUORL_LPT2", printer);
   ASSERT_TRUE(copy("LPT2", "one\r\n"));
   ASSERT_TRUE(copy("lpt2", "two\r\n"));
-  EXPECT_EQ(slurp(printer), "one\r\ntwo\r\n");
+  EXPECT_EQ(read_file(printer), "one\r\ntwo\r\n");
 }
 
 TEST_F(Copy, PortCommandGetsTheJobOnItsInput) {
@@ -125,7 +125,7 @@ TEST_F(Copy, PortCommandGetsTheJobOnItsInput) {
   ScopedEnv a("QUORL_LPT1", "|cat > '" + out + "'; echo noise; echo more >&2");
   std::string text(200000, 'q');  // more than a pipe holds at once
   ASSERT_TRUE(copy("LPT1", text));
-  EXPECT_EQ(slurp(out), text);
+  EXPECT_EQ(read_file(out), text);
 }
 
 TEST_F(Copy, FailingOrDeafCommandsAreFailuresNotCrashes) {
@@ -144,8 +144,8 @@ TEST_F(Copy, DefaultSpoolerIsLpRaw) {
   fake_lp();
   ScopedEnv a("QUORL_LPT1", std::nullopt), p("PATH", dir + ":/usr/bin:/bin");
   ASSERT_TRUE(copy("LPT1", "page\r\n"));
-  EXPECT_EQ(slurp(dir + "/lp.args"), "-o raw\n");
-  EXPECT_EQ(slurp(dir + "/lp.job"), "page\r\n");
+  EXPECT_EQ(read_file(dir + "/lp.args"), "-o raw\n");
+  EXPECT_EQ(read_file(dir + "/lp.job"), "page\r\n");
 }
 
 }  // namespace

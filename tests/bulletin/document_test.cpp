@@ -94,17 +94,17 @@ int run(const std::string& command) {
 
 TEST(DocumentGenerator, FailsTheBuildWithAClearMessageWhenTooLong) {
   test::TempDir temp;
-  const std::string& dir = temp.path;
+  const std::string& dir = temp.path();
   { std::ofstream(dir + "/big.txt") << source_of_size(70000); }
   { std::ofstream(dir + "/small.txt") << "@title T\n~17hello\n"; }
   const std::string gen = BULLETIN_DOCGEN;
   EXPECT_EQ(run(gen + " " + dir + "/big.txt " + dir + "/big.cpp 2> " + dir + "/err"), 1);
-  const std::string message = test::slurp(dir + "/err");
+  const std::string message = test::read_file(dir + "/err");
   EXPECT_NE(message.find("big.txt: the document is 70000 bytes"), std::string::npos) << message;
   EXPECT_FALSE(std::ifstream(dir + "/big.cpp").good()) << "no output is left behind";
 
   EXPECT_EQ(run(gen + " " + dir + "/small.txt " + dir + "/small.cpp"), 0);
-  const std::string code = test::slurp(dir + "/small.cpp");
+  const std::string code = test::read_file(dir + "/small.cpp");
   EXPECT_NE(code.find("0x7e, 0x31, 0x37, 0x68"), std::string::npos);
   EXPECT_NE(code.find("const Document DOCUMENT = {TEXT, 10, LINES, 2, TITLE};"),
             std::string::npos)

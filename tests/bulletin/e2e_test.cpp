@@ -22,17 +22,6 @@
 namespace bulletin::test {
 namespace {
 
-std::string run_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 std::string rstrip(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
   return s;
@@ -58,7 +47,7 @@ class Tmux {
   ~Tmux() { tmux("kill-server 2>/dev/null"); }
 
   std::string tmux(const std::string& args) const {
-    return run_output("tmux -L " + socket_ + " -f '" + dir_ + "/tmux.conf' " + args);
+    return testing_support::shell_output("tmux -L " + socket_ + " -f '" + dir_ + "/tmux.conf' " + args);
   }
   void start(const std::string& script, int rows) {
     std::ofstream(dir_ + "/pane.sh") << script;
@@ -161,7 +150,7 @@ class BulletinInTmux : public ::testing::TestWithParam<const char*> {
   }
 
   TempDir temp;
-  const std::string dir = temp.path;
+  const std::string dir = temp.path();
   std::unique_ptr<Tmux> tmux;
   Screen model_screen;
   ScriptedKeys model_keys;
@@ -199,7 +188,7 @@ TEST_P(BulletinInTmux, ReadFindJumpCopyAndQuit) {
   const std::string text(reinterpret_cast<const char*>(doc.text), doc.text_length);
   bool written = false;
   for (int i = 0; i < 200 && !written; ++i) {
-    written = slurp(copy) == text;
+    written = read_file(copy) == text;
     if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(written) << "the copy holds the text block";
@@ -210,7 +199,7 @@ TEST_P(BulletinInTmux, ReadFindJumpCopyAndQuit) {
   const std::string after = tmux->capture();
   EXPECT_NE(after.find("MARKER before bulletin"), std::string::npos) << after;
   EXPECT_EQ(after.find("Row="), std::string::npos) << "the shell's screen is back:\n" << after;
-  EXPECT_EQ(slurp(dir + "/stty.before"), slurp(dir + "/stty.after"));
+  EXPECT_EQ(read_file(dir + "/stty.before"), read_file(dir + "/stty.after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, BulletinInTmux,
@@ -229,18 +218,18 @@ TEST_F(BulletinInTmux, SmallTerminalAsksForTheSizeThenShowsTheGuide) {
   step({}, "the first page after the resize");
   tmux->send("Escape");
   ASSERT_TRUE(tmux->wait_for_text("EXITED=0")) << tmux->capture();
-  EXPECT_EQ(slurp(dir + "/stty.before"), slurp(dir + "/stty.after"));
+  EXPECT_EQ(read_file(dir + "/stty.before"), read_file(dir + "/stty.after"));
 }
 
 TEST_F(BulletinInTmux, TerminationGivesTheTerminalBack) {
   tmux->start(script(""), 25);
   ASSERT_TRUE(tmux->wait_for_text("Row=0001")) << tmux->capture();
-  const int pid = std::atoi(slurp(dir + "/bulletin.pid").c_str());
+  const int pid = std::atoi(read_file(dir + "/bulletin.pid").c_str());
   ASSERT_GT(pid, 1);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(tmux->wait_for_text("EXITED=")) << tmux->capture();
   EXPECT_EQ(tmux->capture().find("Row="), std::string::npos) << tmux->capture();
-  EXPECT_EQ(slurp(dir + "/stty.before"), slurp(dir + "/stty.after"));
+  EXPECT_EQ(read_file(dir + "/stty.before"), read_file(dir + "/stty.after"));
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "bulletin/keys.h"
 #include "bulletin/screen.h"
 #include "bulletin/viewer.h"
+#include "tests/support/files.h"
 
 namespace bulletin::test {
 
@@ -102,28 +100,8 @@ inline std::string numbered_lines(int n, const std::string& prefix = "line ") {
   return s;
 }
 
-// A fresh folder under /tmp, removed with everything in it.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/bulletin-test-XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) path = tmpl;
-    EXPECT_FALSE(path.empty()) << "no temporary folder";
-  }
-  ~TempDir() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
-
-// A whole file, or "" when it cannot be read.
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::read_file;
+using testing_support::TempDir;
 
 // The row's text without its trailing blanks.
 inline std::string trimmed_row(const std::string& row) {

@@ -337,7 +337,7 @@ TEST(ViewerGoToLine, PromptAndTheEmptyPageAfterTheEnd) {
 class ViewerCopy : public ::testing::Test {
  protected:
   TempDir temp;
-  const std::string dir = temp.path;
+  const std::string dir = temp.path();
 };
 
 TEST_F(ViewerCopy, WritesTheTextBlockAndRedrawsThePage) {
@@ -360,7 +360,7 @@ TEST_F(ViewerCopy, WritesTheTextBlockAndRedrawsThePage) {
   EXPECT_NE(asking.cells[5][73].attr, ATTR_FIELD);
 
   std::string want(reinterpret_cast<const char*>(f.doc.text), f.doc.text_length);
-  EXPECT_EQ(slurp(path), want) << "the old, longer file is replaced";
+  EXPECT_EQ(read_file(path), want) << "the old, longer file is replaced";
   EXPECT_EQ(trimmed_row(f.row(2)), "line 2") << "the page comes back";
   EXPECT_EQ(f.viewer.top_line, 1);
 }

@@ -33,7 +33,7 @@ class RunProgramTest : public testing_support::ScreenTest {
     ScreenTest::SetUp();
     old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
-    out = work / "out.txt";
+    out = work.file("out.txt");
   }
   void TearDown() override {
     setenv("PATH", old_path.c_str(), 1);
@@ -41,7 +41,7 @@ class RunProgramTest : public testing_support::ScreenTest {
   }
   // A file in the PATH directory; executable or not.
   void program(const std::string& name, const std::string& text, bool executable) {
-    const std::string path = bin / name;
+    const std::string path = bin.file(name);
     std::ofstream(path) << text;
     chmod(path.c_str(), executable ? 0755 : 0644);
   }
@@ -127,8 +127,8 @@ TEST_F(RunProgramTest, TheShellKeyShowsTheBannerAndGivesTheScreenBack) {
   program("fake-shell", "#!/bin/sh\necho \"args:$#\" > \"$OUT\"\n", true);
   setenv("OUT", out.c_str(), 1);
   const std::string old_shell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
-  setenv("SHELL", (bin / "fake-shell").c_str(), 1);
-  EXPECT_EQ(config::command_interpreter(), bin / "fake-shell");
+  setenv("SHELL", bin.file("fake-shell").c_str(), 1);
+  EXPECT_EQ(config::command_interpreter(), bin.file("fake-shell"));
   fill_pattern();
   const platform::Video before = platform::video();
   config::install_interface();
@@ -163,7 +163,7 @@ class WatchingDisplay final : public platform::Display {
 TEST_F(RunProgramTest, TheShellStartsOnABlankScreenUnderItsBanner) {
   program("fake-shell", "#!/bin/sh\nexit 0\n", true);
   const std::string old_shell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
-  setenv("SHELL", (bin / "fake-shell").c_str(), 1);
+  setenv("SHELL", bin.file("fake-shell").c_str(), 1);
   fill_pattern();
   WatchingDisplay watching;
   platform::Display* old = platform::set_display(&watching);

@@ -24,7 +24,6 @@
 #include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
-#include "tests/database/dbnew_fixture.h"
 #include "tests/records/records_fixture.h"
 
 using namespace records_test;
@@ -73,18 +72,14 @@ class BuildTest : public RecordsTest {
     engine::memo_set_type(engine::MEMO_TYPE_IV);
     RecordsTest::TearDown();
   }
-  void keys(std::initializer_list<uint16_t> ks) { answers.answer(ks); }
-  void type(const std::string& text) {
-    for (char c : text) answers.script.push_back(static_cast<uint8_t>(c));
-  }
   // A table as python3-dbfread reads it: its fields, then one line a
   // record with the values joined by "|".
   std::string peer(const std::string& table) {
-    return dbnew_test::run(
+    return testing_support::shell_output(
         "/usr/bin/python3 -c \"import sys, dbfread; t = dbfread.DBF(sys.argv[1], load=True); "
         "print(' '.join('%s:%s%d.%d' % (f.name, f.type, f.length, f.decimal_count) for f in t.fields)); "
         "[print('|'.join(str(v).strip() if v is not None else '' for v in r.values())) for r in t.records]\" " +
-        table);
+        table + " 2>&1");
   }
 };
 

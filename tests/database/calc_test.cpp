@@ -454,9 +454,9 @@ TEST_F(CalcTest, ReviseAddStoresTheCalculatedAndLookedUpValues) {
   calc(DESC, "LOOKUP(\"PART\", \"parts\", \"parts\", \"PDESC\")");
   calc(TOTAL, "QTY * LOOKUP(\"PART\", \"parts\", \"parts\", \"PRICE\")");
   calc(STOCK, "UPDATE(\"PART\", \"parts\", \"parts\", \"STOCK\", 99, 1)");
-  for (char ch : std::string("bolts")) answers.script.push_back(static_cast<uint8_t>(ch));
+  type("bolts");
   answers.answer({KB_TAB, '4', KB_TAB, KB_TAB, KB_TAB});
-  for (char ch : std::string("P1")) answers.script.push_back(static_cast<uint8_t>(ch));
+  type("P1");
   answers.answer({KB_F10, 'E'});
   database::revise_add();
   ASSERT_EQ(engine::table_record_count(), 1);

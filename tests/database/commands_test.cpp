@@ -34,16 +34,13 @@ using forms_test::field;
 using forms_test::file_bytes;
 using forms_test::file_exists;
 using forms_test::write_file;
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
+using testing_support::operator+;
+using testing_support::text;
+using testing_support::text0;
 
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes text0(const std::string& s) { return text(s) + Bytes{0}; }
 
 // Row r of a screen kept by the answering keys.
 std::string row_of(const std::string& screen, int r) { return screen.substr(static_cast<size_t>(r) * 81, 80); }

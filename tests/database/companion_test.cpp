@@ -14,7 +14,9 @@ using forms::workspace;
 using forms_test::field;
 using forms_test::file_bytes;
 using forms_test::write_file;
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
+using testing_support::operator+;
+using testing_support::text0;
 
 namespace {
 
@@ -36,12 +38,6 @@ class CompanionTest : public forms_test::FormsTest {
   }
   std::vector<engine::FieldDescriptor> fields;
 };
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end() + 0) + Bytes{0}; }
 
 TEST_F(CompanionTest, EmptyCompanionFileIs104Bytes) {
   ASSERT_EQ(write_companion(3, {}, {"", "", ""}, fields, path("shop")), 0);
@@ -67,8 +63,8 @@ TEST_F(CompanionTest, CalculationsAndIndexesWrittenAndReadBack) {
   std::strcpy(workspace.db_description, "The shop");
   // An empty calculation is never written and not counted.
   ASSERT_EQ(write_companion(3, {"byname.ndx", "price.ndx"}, {"", "PRICE*1.2", "PRICE*0.2"}, fields, path("shop")), 0);
-  const Bytes expected = head("The shop") + Bytes{2, 0} + text("PRICE") + text("PRICE*1.2") + text("TAX") +
-                         text("PRICE*0.2") + Bytes{2, 0} + text("byname.ndx") + text("price.ndx");
+  const Bytes expected = head("The shop") + Bytes{2, 0} + text0("PRICE") + text0("PRICE*1.2") + text0("TAX") +
+                         text0("PRICE*0.2") + Bytes{2, 0} + text0("byname.ndx") + text0("price.ndx");
   EXPECT_EQ(file_bytes(path("shop.dbr")), expected);
 
   std::memset(workspace.db_description, 0, sizeof workspace.db_description);
@@ -82,14 +78,14 @@ TEST_F(CompanionTest, CalculationsAndIndexesWrittenAndReadBack) {
 
   // A shorter rewrite leaves nothing of the old file behind.
   ASSERT_EQ(write_companion(3, {"a.ndx"}, {"", "", ""}, fields, path("shop")), 0);
-  EXPECT_EQ(file_bytes(path("shop.dbr")), head("The shop") + Bytes({0, 0, 1, 0}) + text("a.ndx"));
+  EXPECT_EQ(file_bytes(path("shop.dbr")), head("The shop") + Bytes({0, 0, 1, 0}) + text0("a.ndx"));
 }
 
 TEST_F(CompanionTest, OldLayoutCutFilesUnknownFieldsAndBadSignatures) {
   // Version 208: no description, the calculations from offset 20; a
   // calculation for a field the table lacks is dropped.
-  write_file(path("shop.dbr"), Bytes{'Q', 'V', 'A', 208, 0} + Bytes(15, 'x') + Bytes{2, 0} + text("GONE") +
-                                   text("1") + text("TAX") + text("PRICE/10") + Bytes{1, 0} + text("x.ndx"));
+  write_file(path("shop.dbr"), Bytes{'Q', 'V', 'A', 208, 0} + Bytes(15, 'x') + Bytes{2, 0} + text0("GONE") +
+                                   text0("1") + text0("TAX") + text0("PRICE/10") + Bytes{1, 0} + text0("x.ndx"));
   std::strcpy(workspace.db_description, "stale");
   std::vector<std::string> calcs, indexes;
   int16_t count = 0;
@@ -99,14 +95,14 @@ TEST_F(CompanionTest, OldLayoutCutFilesUnknownFieldsAndBadSignatures) {
   EXPECT_EQ(indexes, (std::vector<std::string>{"x.ndx"}));
 
   // Cut inside the calculation list: what was read stays, no indexes.
-  write_file(path("shop.dbr"), head("d") + Bytes{3, 0} + text("PRICE") + text("2") + text("TA"));
+  write_file(path("shop.dbr"), head("d") + Bytes{3, 0} + text0("PRICE") + text0("2") + text0("TA"));
   ASSERT_EQ(read_companion(3, &count, &indexes, &calcs, path("shop")), 0);
   EXPECT_EQ(calcs, (std::vector<std::string>{"", "2", ""}));
   EXPECT_TRUE(indexes.empty());
   EXPECT_EQ(count, 0);
 
   // Too long an index name is a read error.
-  write_file(path("shop.dbr"), head("") + Bytes{0, 0, 1, 0} + text("elevenchars"));
+  write_file(path("shop.dbr"), head("") + Bytes{0, 0, 1, 0} + text0("elevenchars"));
   answers.screens.clear();
   EXPECT_EQ(read_companion(3, &count, &indexes, &calcs, path("shop")), -8);
   EXPECT_TRUE(answers.shown("Error reading from .dbr file"));

@@ -32,17 +32,17 @@ namespace {
 // The fields of a table as python3-dbfread and Perl XBase see them: one
 // "NAME TYPE LENGTH DECIMALS" line a field, then the record count.
 std::string dbfread_fields(const std::string& table) {
-  return dbnew_test::run(
+  return testing_support::shell_output(
       "/usr/bin/python3 -c \"import sys, dbfread; t = dbfread.DBF(sys.argv[1], load=True); "
       "[print(f.name, f.type, f.length, f.decimal_count) for f in t.fields]; print(len(t.records))\" '" +
-      table + "'");
+      table + "' 2>&1");
 }
 std::string xbase_fields(const std::string& table) {
-  return dbnew_test::run(
+  return testing_support::shell_output(
       "perl -MXBase -e '$t = XBase->new($ARGV[0]) or die XBase->errstr; @n = $t->field_names; "
       "@t = $t->field_types; @l = $t->field_lengths; @d = $t->field_decimals; "
       "print \"$n[$_] $t[$_] $l[$_] $d[$_]\\n\" for 0 .. $#n; print $t->last_record + 1, \"\\n\"' '" +
-      table + "'");
+      table + "' 2>&1");
 }
 
 // A form file decoded: its size and kind, description, and the cells

@@ -1,8 +1,6 @@
 // The shared fixture of the database creation tests.
 #include "tests/database/dbnew_fixture.h"
 
-#include <cstdio>
-
 #include "database/field_setup.h"
 #include "forms/field_names.h"
 #include "forms/form.h"
@@ -14,10 +12,6 @@ void DbNewTest::SetUp() {
   database::field_setup_reset();
   // A script that ran out must end the test, not type blanks for ever.
   answers.default_key = 27;
-}
-
-void DbNewTest::type(const std::string& text) {
-  for (char c : text) answers.script.push_back(static_cast<uint8_t>(c));
 }
 
 void DbNewTest::load_form(const std::vector<std::string>& lines, int columns, const std::vector<std::string>& names) {
@@ -42,16 +36,5 @@ std::string DbNewTest::first_screen_with(const std::string& text) const {
 }
 
 std::vector<std::string> DbNewTest::names() { return forms::workspace.form_field_names; }
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return "<cannot run " + command + ">";
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
 
 }  // namespace dbnew_test

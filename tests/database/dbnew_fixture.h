@@ -15,9 +15,6 @@ namespace dbnew_test {
 class DbNewTest : public forms_test::FormsTest {
  protected:
   void SetUp() override;
-  // Keys for the script: text typed, then the keys given.
-  void type(const std::string& text);
-  void keys(std::initializer_list<uint16_t> ks) { answers.answer(ks); }
   // Loads lines as a form without database (fields found and standing for
   // character fields), named by names (none: F1, F2, ...).
   void load_form(const std::vector<std::string>& lines, int columns, const std::vector<std::string>& names = {});
@@ -27,8 +24,5 @@ class DbNewTest : public forms_test::FormsTest {
   // The names of the form fields.
   static std::vector<std::string> names();
 };
-
-// Runs a shell command and gives its output.
-std::string run(const std::string& command);
 
 }  // namespace dbnew_test

@@ -49,9 +49,6 @@ class NavigateTest : public RecordsTest {
     engine::table_go(n);
     engine::unlock(1);
   }
-  void type(const std::string& text) {
-    for (char c : text) answers.script.push_back(static_cast<uint8_t>(c));
-  }
   // Opens an index on the table and makes it the active one.
   void use_index(const char* file, const char* expression) {
     engine::table_select(workspace.db_handle);

@@ -3,27 +3,17 @@
 // program; then the files it wrote are read back.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "tests/e2e/e2e_fixture.h"
 
 namespace {
 
-class DbNewE2E : public e2e::Journey {
- protected:
-  std::string read_file(const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
+using DbNewE2E = e2e::Journey;
 
 TEST_F(DbNewE2E, TheAutomaticSetupMakesADatabaseOfThreeFields) {
   start(80, 25);
-  session->type(e2e::program_in(QUORL_BINARY, dir));
-  session->keys({"Enter"});
+  run_program();
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
 
   // Database, New; no form is loaded, so the question is about an

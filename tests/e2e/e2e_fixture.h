@@ -1,6 +1,7 @@
 // What every journey starts with: a directory of its own and a tmux
 // session in it, the terminal printed when the journey fails, both removed
-// at the end.
+// at the end; and the ways into and out of the built program (QUORL_BINARY,
+// which every journey's build defines).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/files.h"
 
 namespace e2e {
 
@@ -34,6 +36,20 @@ class Journey : public ::testing::Test {
     session = std::make_unique<TmuxSession>(cols, rows, dir);
     ASSERT_TRUE(session->started()) << "tmux did not start";
   }
+  // Starts the built program from the shell, after the settings env.
+  void run_program(const std::string& env = "") {
+    session->type(env + program_in(QUORL_BINARY, dir));
+    session->keys({"Enter"});
+  }
+  // Leaves the program from the menu bar with Esc and Y, back at the shell.
+  void quit_program() {
+    session->keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
+    session->keys({"y"});
+    ASSERT_TRUE(session->wait_for_prompt());
+  }
+  // A file of dir, whole.
+  std::string read_file(const std::string& name) const { return testing_support::read_file(dir + "/" + name); }
 
   std::string dir;
   std::unique_ptr<TmuxSession> session;
@@ -46,6 +62,16 @@ inline void copy_sample(const std::string& from, const std::string& dir) {
     std::filesystem::copy_file(from + "/people" + ext, dir + "/people" + ext);
   for (const char* ext : {".dbf", ".ndx", ".dbr"})
     std::filesystem::copy_file(from + "/cities" + ext, dir + "/cities" + ext);
+}
+
+// Leaves the program through Database-QuitPrgm and its question.
+inline void quit_from_database_menu(TmuxSession& s) {
+  s.keys({"d"});
+  ASSERT_TRUE(s.wait_for("QuitPrgm"));
+  s.keys({"q"});
+  ASSERT_TRUE(s.wait_for("Are you sure"));
+  s.keys({"y"});
+  ASSERT_TRUE(s.wait_for_prompt());
 }
 
 }  // namespace e2e

@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "tests/e2e/e2e_fixture.h"
-#include "tests/e2e/tmux_harness.h"
 
-using e2e::TmuxSession;
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
+using testing_support::file_bytes;
+using testing_support::operator+;
+using testing_support::text;
 
 namespace {
 
@@ -32,10 +31,6 @@ class FormsE2E : public e2e::Journey {
       if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
     return "";
   }
-  static Bytes bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   // Runs python3-dbf (Debian's interpreter) on a script; its output.
   std::string python(const std::string& script, int* status) {
     const std::string file = dir + "/peer.py";
@@ -50,11 +45,6 @@ const std::string TOP_LEFT = "\xe2\x94\x8c";
 const std::string BOTTOM_LEFT = "\xe2\x94\x94";
 const std::string LINE = "\xe2\x94\x80";
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   int status = -1;
@@ -71,8 +61,7 @@ TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   ASSERT_FALSE(find("people.dbf").empty());
 
   start(80, 25);
-  session->type(e2e::program_in(QUORL_BINARY, dir));
-  session->keys({"Enter"});
+  run_program();
   ASSERT_TRUE(session->wait_for("Pendrix DataBase V2.63"));
 
   // A table that is not there: the engine's message in a box of the
@@ -136,22 +125,19 @@ TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   session->type("People of the club");
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_gone("Enter database description:"));
-  session->keys({"Escape"});
-  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
-  session->keys({"y"});
-  ASSERT_TRUE(session->wait_for_prompt());
+  ASSERT_NO_FATAL_FAILURE(quit_program());
 
   // The form: a master of 8 lines by 80 columns with its description.
   const std::string frm = find("people.frm");
   ASSERT_FALSE(frm.empty());
   const Bytes head = Bytes({'V', 1, 8, 0, 80, 0, 'M', 'I', 28}) + text("DB Form, by Pendrix DataBase");
-  const Bytes form = bytes(frm);
+  const Bytes form = file_bytes(frm);
   ASSERT_GT(form.size(), head.size());
   EXPECT_EQ(Bytes(form.begin(), form.begin() + static_cast<long>(head.size())), head);
   // The names of the table's fields, as python3-dbf stored them.
   const std::string fdb = find("people.fdb");
   ASSERT_FALSE(fdb.empty());
-  const Bytes names = bytes(fdb);
+  const Bytes names = file_bytes(fdb);
   const Bytes expected_names = text("QRLM") + Bytes({7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0}) +
                                text(std::string("NAME\0CITY\0BORN\0MEMBER\0SALARY\0NOTES\0", 35));
   EXPECT_EQ(names, expected_names);
@@ -161,7 +147,7 @@ TEST_F(FormsE2E, ATableOfAnotherProgramGetsItsFormAndDescription) {
   Bytes description(30, 0);
   const std::string d = "People of the club";
   std::copy(d.begin(), d.end(), description.begin());
-  EXPECT_EQ(bytes(dbr), text("QVA") + Bytes({7, 1}) + description + Bytes(65, 0) + Bytes({0, 0, 0, 0}));
+  EXPECT_EQ(file_bytes(dbr), text("QVA") + Bytes({7, 1}) + description + Bytes(65, 0) + Bytes({0, 0, 0, 0}));
 
   // The other program still reads the table as it wrote it.
   const std::string out = python(

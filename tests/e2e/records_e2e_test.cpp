@@ -14,12 +14,12 @@ using e2e::TmuxSession;
 
 namespace {
 
-class RecordsE2E : public ::testing::Test {
+// The journeys run terminals of their own, a and b for two users, in place
+// of the fixture's one session.
+class RecordsE2E : public e2e::Journey {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/quorl-records-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    Journey::SetUp();
     e2e::copy_sample(QUORL_DEMO_DIR, dir);
   }
   void TearDown() override {
@@ -29,8 +29,7 @@ class RecordsE2E : public ::testing::Test {
     }
     a.reset();
     b.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    Journey::TearDown();
   }
   std::unique_ptr<TmuxSession> start() {
     auto s = std::make_unique<TmuxSession>(80, 25, dir);
@@ -48,14 +47,6 @@ class RecordsE2E : public ::testing::Test {
     s.type("people");
     s.keys({"Enter"});
     ASSERT_TRUE(s.wait_for("Name .........:"));
-  }
-  static void quit(TmuxSession& s) {
-    s.keys({"d"});
-    ASSERT_TRUE(s.wait_for("QuitPrgm"));
-    s.keys({"q"});
-    ASSERT_TRUE(s.wait_for("Are you sure"));
-    s.keys({"y"});
-    ASSERT_TRUE(s.wait_for_prompt());
   }
   // python3-dbfread's view of the table: one line a record.
   std::string read_back() {
@@ -75,7 +66,6 @@ class RecordsE2E : public ::testing::Test {
     return out;
   }
 
-  std::string dir;
   std::unique_ptr<TmuxSession> a;
   std::unique_ptr<TmuxSession> b;
 };
@@ -138,7 +128,7 @@ TEST_F(RecordsE2E, AddReviseSearchAndDeleteThroughTheForm) {
     return !s.empty() && s[0].size() >= 80 && s[0][79] == 'D';
   }));
   a->keys({"F10"});
-  quit(*a);
+  e2e::quit_from_database_menu(*a);
 
   const std::string out = read_back();
   EXPECT_NE(out.find("37 1\n"), std::string::npos) << out;
@@ -183,8 +173,8 @@ TEST_F(RecordsE2E, TwoUsersRevisingOneRecordLoseNothing) {
   ASSERT_TRUE(b->wait_for("Edit Records"));
   b->keys({"F10"});
   a->keys({"F10"});
-  quit(*b);
-  quit(*a);
+  e2e::quit_from_database_menu(*b);
+  e2e::quit_from_database_menu(*a);
 
   const std::string out = read_back();
   EXPECT_NE(out.find("Changed by A|Changed by B|"), std::string::npos) << out;

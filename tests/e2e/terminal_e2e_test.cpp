@@ -8,13 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/e2e/e2e_fixture.h"
-#include "tests/e2e/tmux_harness.h"
-
-using e2e::TmuxSession;
 
 namespace {
 
@@ -25,12 +21,6 @@ class TerminalE2E : public e2e::Journey {
     session->type(line);
     session->keys({"Enter"});
     ASSERT_TRUE(session->wait_for_prompt());
-  }
-  std::string read_file(const std::string& name) {
-    std::ifstream in(dir + "/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // The pane's modes that a program may change.
   std::string modes() {
@@ -75,10 +65,7 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
   session->keys({"n"});
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
   ASSERT_TRUE(session->wait_gone("Are you sure"));
-  session->keys({"Escape"});
-  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
-  session->keys({"y"});
-  ASSERT_TRUE(session->wait_for_prompt());
+  ASSERT_NO_FATAL_FAILURE(quit_program());
 
   // The shell's screen is as it was, with the prompt after the command.
   const auto after = session->screen();
@@ -94,8 +81,7 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
 TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
   start(80, 24);
   shell("stty -g > before.stty");
-  session->type(e2e::program_in(QUORL_BINARY, dir));
-  session->keys({"Enter"});
+  run_program();
   ASSERT_TRUE(session->wait_for("Please make this terminal at least 80 columns by 25 lines (it is 80 x 24)."));
   EXPECT_EQ(session->screen_text().find(MENU_TITLE), std::string::npos);
   session->keys({"F"});  // unseen keys do nothing
@@ -114,10 +100,7 @@ TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing database."));
   auto s = session->screen();
   EXPECT_EQ(s[1].substr(s[1].size() - 3), "\xE2\x95\x91");  // the bar ends at column 79
-  session->keys({"Escape"});
-  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
-  session->keys({"y"});
-  ASSERT_TRUE(session->wait_for_prompt());
+  ASSERT_NO_FATAL_FAILURE(quit_program());
   shell("stty -g > after.stty");
   EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
 }
@@ -129,8 +112,7 @@ TEST_F(TerminalE2E, TerminationAndEvenACrashGiveTheTerminalBack) {
     start(80, 25);
     shell("stty -g > before.stty");
     const std::string shell_modes = modes();
-    session->type(e2e::program_in(QUORL_BINARY, dir));
-    session->keys({"Enter"});
+    run_program();
     ASSERT_TRUE(session->wait_for(MENU_TITLE)) << sig;
     const int pid = session->child_pid();
     ASSERT_GT(pid, 0);
@@ -158,16 +140,12 @@ TEST_F(TerminalE2E, AnInstalledProgramRunsFromAnywhereWithItsFilesBesideIt) {
   ASSERT_TRUE(session->wait_for("INVALID CONFIG FILE: " + prefix + "/lib/quorl/quorl.cnf"));
   session->keys({"Space"});
   ASSERT_TRUE(session->wait_for(MENU_TITLE));
-  session->keys({"Escape"});
-  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
-  session->keys({"y"});
-  ASSERT_TRUE(session->wait_for_prompt());
+  ASSERT_NO_FATAL_FAILURE(quit_program());
 }
 
 TEST_F(TerminalE2E, ATerminalWithoutColoursIsTheMonochromeAdapter) {
   start(80, 25);
-  session->type("TERM=vt100 " + e2e::program_in(QUORL_BINARY, dir));
-  session->keys({"Enter"});
+  run_program("TERM=vt100 ");
   ASSERT_TRUE(session->wait_for(MENU_TITLE));
   // The highlight is reverse video, not a colour.
   const auto lines = e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
@@ -177,8 +155,5 @@ TEST_F(TerminalE2E, ATerminalWithoutColoursIsTheMonochromeAdapter) {
   EXPECT_NE(row.find("\033[7mDatabase"), std::string::npos) << row;
   EXPECT_EQ(row.find("\033[44m"), std::string::npos) << row;  // no colours
   EXPECT_EQ(row.find("\033[47m"), std::string::npos) << row;
-  session->keys({"Escape"});
-  ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
-  session->keys({"y"});
-  ASSERT_TRUE(session->wait_for_prompt());
+  ASSERT_NO_FATAL_FAILURE(quit_program());
 }

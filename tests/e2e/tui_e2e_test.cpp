@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
-#include "tests/e2e/tmux_harness.h"
-
-using e2e::TmuxSession;
 
 namespace {
 
@@ -26,15 +23,8 @@ class TuiE2E : public e2e::Journey {
   // test's own directory.
   void start_quorl(const std::string& env = "") {
     if (!session) start(80, 25);
-    session->type(env + e2e::program_in(QUORL_BINARY, dir));
-    session->keys({"Enter"});
+    run_program(env);
     ASSERT_TRUE(session->wait_for(MENU_TITLE));
-  }
-  void quit_quorl() {
-    session->keys({"Escape"});
-    ASSERT_TRUE(session->wait_for("Are you sure (Y/N)?"));
-    session->keys({"y"});
-    ASSERT_TRUE(session->wait_for_prompt());
   }
   // One 2060-byte record of the macro file.
   static std::string macro_record(uint16_t key, const std::string& description, const std::vector<uint16_t>& keys) {
@@ -83,14 +73,14 @@ TEST_F(TuiE2E, AMacroRecordedAndWrittenToShiftF1PlaysInTheNextRun) {
   ASSERT_TRUE(session->wait_for("Your selection (RWSCNE)?"));
   session->keys({"e"});
   ASSERT_TRUE(session->wait_gone("Your selection"));
-  quit_quorl();
+  quit_program();
   EXPECT_EQ(std::filesystem::file_size(dir + "/quorl.mac"), 2060u);
 
   start_quorl();
   ASSERT_TRUE(session->wait_for(ON_DATABASE));
   session->keys({"S-F1"});
   ASSERT_TRUE(session->wait_for(ON_REVISE));
-  quit_quorl();
+  quit_program();
 }
 
 TEST_F(TuiE2E, TheShiftF10MacroRunsAtStartUp) {
@@ -100,7 +90,7 @@ TEST_F(TuiE2E, TheShiftF10MacroRunsAtStartUp) {
   ASSERT_TRUE(session->wait_for("Select an existing form."));  // the Form pull-down is open
   session->keys({"Escape"});
   ASSERT_TRUE(session->wait_for(ON_FORM));
-  quit_quorl();
+  quit_program();
 }
 
 TEST_F(TuiE2E, F1OnTheMenuBarShowsThePagesOfTheMenu) {
@@ -118,7 +108,7 @@ TEST_F(TuiE2E, F1OnTheMenuBarShowsThePagesOfTheMenu) {
   session->keys({"Escape"});
   ASSERT_TRUE(session->wait_for(ON_DATABASE));
   EXPECT_EQ(session->screen_text().find("Help/Manual"), std::string::npos);
-  quit_quorl();
+  quit_program();
 }
 
 TEST_F(TuiE2E, CtrlXRunsAShellAndComesBackToTheSameScreen) {
@@ -142,7 +132,7 @@ TEST_F(TuiE2E, CtrlXRunsAShellAndComesBackToTheSameScreen) {
   // The keys work as before: the pull-down still answers.
   session->keys({"Escape"});
   ASSERT_TRUE(session->wait_for(ON_FORM));
-  quit_quorl();
+  quit_program();
 }
 
 TEST_F(TuiE2E, TheMouseGivesEnterEscAndArrows) {
@@ -158,7 +148,7 @@ TEST_F(TuiE2E, TheMouseGivesEnterEscAndArrows) {
   ASSERT_TRUE(session->wait_for("Select an existing form."));
   session->type("\x1b[<2;30;12M");
   ASSERT_TRUE(session->wait_for(ON_FORM));
-  quit_quorl();
+  quit_program();
 }
 
 TEST_F(TuiE2E, TheInstalledProgramHasItsManualBesideIt) {
@@ -177,5 +167,5 @@ TEST_F(TuiE2E, TheInstalledProgramHasItsManualBesideIt) {
   EXPECT_NE(session->screen_text().find("THE MENU BAR"), std::string::npos);
   session->keys({"Escape"});
   ASSERT_TRUE(session->wait_for(ON_DATABASE));
-  quit_quorl();
+  quit_program();
 }

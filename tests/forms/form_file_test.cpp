@@ -17,18 +17,13 @@ using namespace forms;
 using forms_test::file_bytes;
 using forms_test::FormsTest;
 using forms_test::write_file;
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
+using testing_support::operator+;
+using testing_support::text;
 
 namespace {
 
 using FormFileTest = FormsTest;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // The "I" and "F" records of a new form with this description.
 Bytes header_records(const std::string& description) {

@@ -1,9 +1,7 @@
 // The shared fixture of the form and database tests.
 #include "tests/forms/forms_fixture.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "config/config_record.h"
 #include "engine/lock.h"
@@ -37,30 +35,6 @@ int AnsweringKeys::times_shown(const std::string& text) const {
   for (const std::string& s : screens)
     if (s.find(text) != std::string::npos) ++n;
   return n;
-}
-
-std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-engine::FieldDescriptor field(const char* name, char type, int length, int decimals) {
-  engine::FieldDescriptor f;
-  std::snprintf(f.name, sizeof f.name, "%.10s", name);
-  f.type = type;
-  f.length = static_cast<int16_t>(length);
-  f.decimals = static_cast<int16_t>(decimals);
-  return f;
 }
 
 void FormsTest::SetUp() {

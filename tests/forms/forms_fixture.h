@@ -18,6 +18,8 @@
 #include "forms/workspace.h"
 #include "platform/keys.h"
 #include "platform/video.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/screen_fixture.h"
 
 namespace forms_test {
@@ -29,6 +31,8 @@ class AnsweringKeys final : public platform::KeySource {
   bool key_waiting() override { return false; }
   uint16_t read_key() override;
   void answer(std::initializer_list<uint16_t> keys) { script.insert(script.end(), keys); }
+  // Text typed, one key a character.
+  void type(const std::string& text) { script.insert(script.end(), text.begin(), text.end()); }
   // True when some screen at a key read held text.
   bool shown(const std::string& text) const;
   // How many screens at key reads held text.
@@ -39,17 +43,19 @@ class AnsweringKeys final : public platform::KeySource {
   std::vector<std::string> screens;  // CP437 rows joined by "\n"
 };
 
-std::vector<uint8_t> file_bytes(const std::string& path);
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-bool file_exists(const std::string& path);
-
-engine::FieldDescriptor field(const char* name, char type, int length, int decimals = 0);
+using engine_test::field;
+using testing_support::file_bytes;
+using testing_support::file_exists;
+using testing_support::write_file;
 
 class FormsTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override;
   void TearDown() override;
   std::string path(const std::string& name) const { return dir + "/" + name; }
+  // Keys for the script: text typed, then the keys given.
+  void type(const std::string& text) { answers.type(text); }
+  void keys(std::initializer_list<uint16_t> ks) { answers.answer(ks); }
   // Form memory of lines by columns, a form of the given text lines (each
   // padded with blanks to columns) as a master form.
   void use_capacity(int lines, int columns);

@@ -1,7 +1,6 @@
 // Indexes shared with other dBASE programs: Perl XBase and libxbase64 read
 // the indexes we build and keep up, and we use the ones libxbase64 builds.
 #include <cstdio>
-#include <memory>
 
 #include "../engine/index_fixture.h"
 
@@ -16,11 +15,7 @@ const std::string SOURCE = QUORL_INTEROP_SOURCE_DIR;
 // Runs a command and gives its standard output (standard error goes to
 // the test's log).
 std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-  if (!p) return out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p.get())) out.append(buf, n);
+  std::string out = testing_support::shell_output(command);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

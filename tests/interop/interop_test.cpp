@@ -1,7 +1,6 @@
 // Files shared with other dBASE programs from Debian: tables and memos the
 // engine writes, read by python3-dbfread, python3-dbf and Perl XBase; and a
 // table with memos that python3-dbf wrote, read and updated by the engine.
-#include <cstdio>
 #include <cstring>
 
 #include "../engine/engine_fixture.h"
@@ -11,16 +10,7 @@ using namespace engine_test;
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return "<cannot run " + command + ">";
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+std::string run(const std::string& command) { return testing_support::shell_output(command + " 2>&1"); }
 
 std::string dump(const std::string& peer, const std::string& table) {
   if (peer == "perl") return run("perl " INTEROP_DIR "/peer.pl '" + table + "'");

@@ -34,9 +34,6 @@ class FillInTest : public ShopTest {
     answers.answer(script);
     return records::fill_in_record();
   }
-  void type(const std::string& text) {
-    for (char c : text) answers.script.push_back(static_cast<uint8_t>(c));
-  }
   int current() const { return records::fill.remembered_field; }
 };
 

@@ -74,6 +74,15 @@ class MemoTest : public RecordsTest {
     open_with_form("notes", {forms_test::field("NAME", 'C', 10), forms_test::field("NOTE", 'M', 10)},
                    {"Name~          ~", "Note~                    ~"}, 40, {"NAME", "NOTE"});
   }
+  // The notes database made again from nothing in the layout, whatever
+  // was open before.
+  void open_new_notes(int layout) {
+    engine::table_close_all();
+    forms::workspace_reset();
+    std::remove(path("notes.dbt").c_str());
+    std::remove(path("notes.dbf").c_str());
+    open_notes(layout);
+  }
   // Temporary memo files left in the working directory.
   int leftovers() const {
     int n = 0;
@@ -114,11 +123,7 @@ TEST_F(MemoTest, EditedTextIsStoredInBothMemoLayouts) {
   program("memo", "printf 'Written by the editor' > \"$1\"");
   for (int layout : {engine::MEMO_TYPE_III, engine::MEMO_TYPE_IV}) {
     SCOPED_TRACE(layout);
-    engine::table_close_all();
-    forms::workspace_reset();
-    std::remove(path("notes.dbt").c_str());
-    std::remove(path("notes.dbf").c_str());
-    open_notes(layout);
+    open_new_notes(layout);
     answers.answer({'A', 'd', 'a', KB_TAB, KB_F9, KB_F10, 'E'});
     database::revise_add();
     EXPECT_EQ(memo_of(1), "Written by the editor");
@@ -138,11 +143,7 @@ TEST_F(MemoTest, AMemoLongerThanTheFormShowsKeepsItsTextWhenItsRecordIsRevised) 
   };
   for (int layout : {engine::MEMO_TYPE_III, engine::MEMO_TYPE_IV}) {
     SCOPED_TRACE(layout);
-    engine::table_close_all();
-    forms::workspace_reset();
-    std::remove(path("notes.dbt").c_str());
-    std::remove(path("notes.dbf").c_str());
-    open_notes(layout);
+    open_new_notes(layout);
     engine::record_blank();
     engine::field_put_text(0, "Ada");
     ASSERT_EQ(engine::table_write(0), 0);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
@@ -14,7 +15,7 @@ namespace testing_support {
 class SnapshotKeys final : public platform::KeySource {
  public:
   SnapshotKeys() = default;
-  SnapshotKeys(std::initializer_list<uint16_t> keys) : keys_(keys) {}
+  SnapshotKeys(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
   void type(std::initializer_list<uint16_t> keys) { keys_.insert(keys_.end(), keys); }
   bool key_waiting() override { return false; }
   uint16_t read_key() override {

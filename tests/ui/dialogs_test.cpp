@@ -3,6 +3,7 @@
 
 #include "platform/keycodes.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/snapshot_keys.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
@@ -10,34 +11,14 @@
 
 using namespace ui;
 using testing_support::ScreenTest;
+using testing_support::SnapshotKeys;
 
 namespace {
 
 using DialogTest = ScreenTest;
 
-// Remembers the screen each time a key is read.
-class SnapshotKeys final : public platform::KeySource {
- public:
-  explicit SnapshotKeys(std::vector<uint16_t> k) : keys_(std::move(k)) {}
-  bool key_waiting() override { return false; }
-  uint16_t read_key() override {
-    if (next_ >= keys_.size()) throw platform::KeysExhausted();
-    shots.push_back(platform::video());
-    return keys_[next_++];
-  }
-  std::vector<platform::Video> shots;
-
- private:
-  std::vector<uint16_t> keys_;
-  size_t next_ = 0;
-};
-
 uint8_t cell_char(const platform::Video& v, int r, int c) { return platform::cell_char(v.at(r, c)); }
-std::string text(const platform::Video& v, int r, int c, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += static_cast<char>(cell_char(v, r, c + i));
-  return s;
-}
+constexpr auto& text = SnapshotKeys::text;
 
 }  // namespace
 

@@ -138,7 +138,7 @@ TEST_F(FileSelectTest, TheRootHasNoParentLine) {
 
 TEST_F(FileSelectTest, TooManyFilesAndTooLongPathsAreRefused) {
   testing_support::TempDir many;
-  for (int i = 0; i < 600; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".dbf")) << "x";
+  for (int i = 0; i < 600; ++i) std::ofstream(many.file("f" + std::to_string(i) + ".dbf")) << "x";
   std::string pattern = many.path() + "/*";
   EXPECT_EQ(list(pattern, "dbf", {' '}), -1);
   bool said = false;
@@ -235,9 +235,9 @@ TEST(PathRoutines, PartsOfPaths) {
   EXPECT_FALSE(wildcard_match("c*.dbf", "cust.ndx"));
 
   testing_support::TempDir d;
-  std::ofstream(d / "CUST.DBF") << "x";
-  EXPECT_TRUE(file_exists(d / "cust.dbf"));  // found without regard to case
-  EXPECT_TRUE(file_exists_ext(d / "Cust", "dbf"));
-  EXPECT_FALSE(file_exists(d / "orders.dbf"));
+  std::ofstream(d.file("CUST.DBF")) << "x";
+  EXPECT_TRUE(file_exists(d.file("cust.dbf")));  // found without regard to case
+  EXPECT_TRUE(file_exists_ext(d.file("Cust"), "dbf"));
+  EXPECT_FALSE(file_exists(d.file("orders.dbf")));
   EXPECT_FALSE(file_exists(d.path()));  // a directory is no file
 }

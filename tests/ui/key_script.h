@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/video.h"
+#include "tests/support/snapshot_keys.h"
 
 namespace testing_support {
 
@@ -92,13 +93,9 @@ class KeyScript final : public platform::KeySource {
   std::deque<Entry> script_;
 };
 
-// Text of a screen kept by KeyScript.
-inline std::string shot_text(const platform::Video& v, int row, int col, int len) {
-  std::string s;
-  for (int i = 0; i < len && col + i < platform::SCREEN_COLS; ++i) s += static_cast<char>(platform::cell_char(v.at(row, col + i)));
-  return s;
-}
-inline uint8_t shot_attr(const platform::Video& v, int row, int col) { return platform::cell_attr(v.at(row, col)); }
+// Text and attributes of a screen kept by KeyScript.
+inline constexpr auto& shot_text = SnapshotKeys::text;
+inline constexpr auto& shot_attr = SnapshotKeys::attr;
 // Row text without trailing blanks.
 inline std::string shot_row(const platform::Video& v, int row) {
   std::string s = shot_text(v, row, 0, platform::SCREEN_COLS);

@@ -21,7 +21,7 @@ class KeysTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    keyboard.macro_file_path = dir / "quorl.mac";
+    keyboard.macro_file_path = dir.file("quorl.mac");
     config::active_config.blank_minutes = 0;
   }
   std::vector<uint16_t> take(int n) {

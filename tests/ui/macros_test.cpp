@@ -48,7 +48,7 @@ class MacrosTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    path = dir / "quorl.mac";
+    path = dir.file("quorl.mac");
     keyboard.macro_file_path = path;
     config::active_config.blank_minutes = 0;
   }
@@ -290,7 +290,7 @@ TEST_F(MacrosTest, NewMacroFileKeepsTheCaseOfThePath) {
 }
 
 TEST_F(MacrosTest, FileErrorsShowTheirPages) {
-  keyboard.macro_file_path = dir / "missing-dir/quorl.mac";
+  keyboard.macro_file_path = dir.file("missing-dir/quorl.mac");
   KeyScript s(&clock);
   s.key(' ');
   use(s);

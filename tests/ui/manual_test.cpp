@@ -55,8 +55,8 @@ class ManualTest : public testing_support::ScreenTest {
       for (int b = 0; b < 4; ++b) index[i * 6 + 2 + b] = static_cast<uint8_t>(at >> (8 * b));
       text += pages[i].text + "#\r\n";
     }
-    std::ofstream(dir / MANUAL_TEXT_NAME, std::ios::binary) << text;
-    std::ofstream(dir / MANUAL_INDEX_NAME, std::ios::binary)
+    std::ofstream(dir.file(MANUAL_TEXT_NAME), std::ios::binary) << text;
+    std::ofstream(dir.file(MANUAL_INDEX_NAME), std::ios::binary)
         .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index_size));
     manual_load_index();
   }
@@ -138,7 +138,7 @@ TEST_F(ManualTest, MissingFilesAndPagesSayWhatIsWrong) {
             "   Installed path: " + dir.path() + "/");
 
   write_manual({{1234, "page"}});
-  std::remove((dir / MANUAL_TEXT_NAME).c_str());
+  std::remove(dir.file(MANUAL_TEXT_NAME).c_str());
   shots = view({KB_ESC});
   EXPECT_EQ(at(shots[0], 5, 1, "   Error opening QUORL_HM.TXT!  Both QUORL_HM.TXT AND QUORL_HM.INX must"), "   Error opening QUORL_HM.TXT!  Both QUORL_HM.TXT AND QUORL_HM.INX must");
   EXPECT_EQ(at(shots[0], 6, 1, "   be available in the installed path before it can be accessed!"), "   be available in the installed path before it can be accessed!");
@@ -215,10 +215,10 @@ TEST(ManualGenerator, WritesTheTwoFilesInTheirLayout) {
   testing_support::TempDir out;
   ASSERT_EQ(make_manual(out.path(), "// a comment\n== 20050 first\n A [[bright]] <<back>> \xC2\xBB\n\n\n== 7 second\n two\n"),
             0);
-  const std::string text = testing_support::read_file(out / "QUORL_HM.TXT");
+  const std::string text = testing_support::read_file(out.file("QUORL_HM.TXT"));
   // Each page keeps its last line break; blank lines after it are dropped.
   EXPECT_EQ(text, std::string(" A \x1E" "bright\x1E \x1F" "back\x1F \xAF\r\n#\r\n two\r\n#\r\n"));
-  const std::string index = testing_support::read_file(out / "QUORL_HM.INX");
+  const std::string index = testing_support::read_file(out.file("QUORL_HM.INX"));
   ASSERT_EQ(index.size(), MANUAL_INDEX_SIZE);
   const std::string first("\x52\x4E\x00\x00\x00\x00", 6);  // 20050, offset 0
   EXPECT_EQ(index.substr(0, 6), first);

@@ -1,37 +1,15 @@
-// Temporary directories and macro files for the screen tests.
+// Macro files for the screen tests, and the shared file helpers.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "ui/macros.h"
 
 namespace testing_support {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quorl-ui-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 struct MacroDef {
   uint16_t key;
@@ -67,17 +45,6 @@ inline std::vector<ui::MacroRecord> read_macro_file(const std::string& path) {
   return out;
 }
 
-// The whole file as bytes ("" when it cannot be read).
-inline std::string read_file(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
 
 inline std::vector<uint16_t> text_keys(const std::string& s) {
   std::vector<uint16_t> k;
