@@ -36,7 +36,6 @@ using forms::workspace;
 namespace {
 
 constexpr const char* TITLE = "Database Build";
-constexpr const char* EXPRESSION_KEYS = "F1:Help F2:Fields F3:'Fields' F4:Index F5:dB F6:dBFields F8:Ops F9:Funcs";
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

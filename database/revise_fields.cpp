@@ -9,6 +9,7 @@
 #include "database/calc.h"
 #include "database/companion.h"
 #include "database/field_setup.h"
+#include "database/navigate.h"
 #include "database/relate.h"
 #include "database/view_fields.h"
 #include "database/workspace_ops.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr const char* LIST_TITLE = "Revise Field Definitions";
 constexpr const char* LIST_HEADER = "  #   Name    Type  Width  Field Calculation";
 constexpr const char* LIST_LINE = "After revising, press F10 to save any changes.";
-constexpr const char* EXPRESSION_KEYS = "F1:Help F2:Fields F3:'Fields' F4:Index F5:dB F6:dBFields F8:Ops F9:Funcs";
 constexpr const char* TYPE_CHARS = "CcNnMmLlDd";
 constexpr const char* DIGITS = "0123456789";
 constexpr const char* NAME_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
