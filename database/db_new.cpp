@@ -99,9 +99,9 @@ bool ask_setup_values(SetupValues& v) {
   std::snprintf(v.form_description, sizeof v.form_description, "%s", form.description);
   std::snprintf(v.db_description, sizeof v.db_description, "%s", workspace.db_description);
   ui::DialogField fields[6];
-  fields[0] = {3, 1, 4, "Number of fields", v.count, nullptr, "0123456789"};
-  fields[1] = {4, 1, 1, "Default Type", v.type, nullptr, "CcNnMmLlDd"};
-  fields[2] = {5, 1, 3, "Default Width", v.width, nullptr, "0123456789"};
+  fields[0] = {3, 1, 4, "Number of fields", v.count, nullptr, DIGITS};
+  fields[1] = {4, 1, 1, "Default Type", v.type, nullptr, TYPE_CHARS};
+  fields[2] = {5, 1, 3, "Default Width", v.width, nullptr, DIGITS};
   fields[3] = {6, 1, forms::FORM_DESCRIPTION_MAX, "Form Description", v.form_description, nullptr, nullptr};
   fields[4] = {7, 1, forms::FORM_DESCRIPTION_MAX, "D/B  Description", v.db_description, nullptr, nullptr};
   if (ui::dialog_open(9, 54, fields, "Automatic Database and Form Setup") != 0) return false;

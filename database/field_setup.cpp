@@ -28,7 +28,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* LIST_TITLE = "Field Setup";
-constexpr const char* LIST_HEADER = "  #   Name    Type  Width";
 constexpr const char* HELP_TEXT =
     "\n Select and revise\n fields from this\n list.  When done,\n press F10 to save\n any changes.";
 constexpr const char* FORM_EDIT_HELP_TEXT =
@@ -494,7 +493,7 @@ int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::s
   for (;;) {
     const int r = ui::pick_list(
         false, [&ed, &saved](uint16_t k, ui::PickListState& st) { return list_key(ed, k, st, &saved); }, nullptr,
-        ed.lines, LIST_HEADER, nullptr, LIST_TITLE, &highlighted);
+        ed.lines, FIELD_LIST_HEADER, nullptr, LIST_TITLE, &highlighted);
     if (saved) {
       result = 0;
       break;

@@ -33,8 +33,9 @@ enum class TypeRule {
 TypeRule apply_type_rules(engine::FieldDescriptor& d, const char** message);
 
 // The line of a field in every field list: number (from 1), name, type,
-// width and decimals.
+// width and decimals, under the header of those lists.
 std::string field_line(int number, const engine::FieldDescriptor& d);
+constexpr const char* FIELD_LIST_HEADER = "  #   Name    Type  Width";
 // The name of a descriptor as text.
 std::string descriptor_name(const engine::FieldDescriptor& d);
 // The first field whose name an earlier field has (letters compared

@@ -37,7 +37,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* LIST_TITLE = "Revise Field Definitions";
-constexpr const char* LIST_HEADER = "  #   Name    Type  Width  Field Calculation";
 constexpr const char* LIST_LINE = "After revising, press F10 to save any changes.";
 constexpr int FIELD_ENTRY_SIZE = 32;
 constexpr int REVISE_FIELDS_HELP = 490;
@@ -269,7 +268,7 @@ void revise_fields_command() {
           saved = true;
           return static_cast<int>(ui::PICK_CLOSE_15);
         },
-        nullptr, ed.lines, LIST_HEADER, LIST_LINE, LIST_TITLE, &highlighted);
+        nullptr, ed.lines, FIELD_CALC_LIST_HEADER, LIST_LINE, LIST_TITLE, &highlighted);
     if (saved) break;
     if (r >= 0) {
       int index = r;
