@@ -34,11 +34,6 @@ namespace {
 constexpr int AUTO_MAX_FIELDS = 1000;
 constexpr int AUTO_MAX_WIDTH = 256;
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // True when nobody holds the form file and it may be written over; it is
 // replaced only once the new form is written, so that a setup given up on
 // the way leaves the old form in place.

@@ -24,11 +24,6 @@ namespace {
 
 constexpr const char* AUTOMATIC_FORM_DESCRIPTION = "DB Form, by Pendrix DataBase";
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void protect_capacity() {
   for (int l = 0; l < forms::form.max_form_lines; ++l)
     for (int c = 0; c < forms::form.max_form_columns; ++c) {
