@@ -255,8 +255,12 @@ int ask_selection_criteria() {
     });
   }
   selection.active = true;
-  if (!use_deleted_records()) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
+  install_not_deleted();
   return 0;
+}
+
+void install_not_deleted() {
+  if (!use_deleted_records()) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
 }
 
 void navigate_reset() {

@@ -73,10 +73,6 @@ long long typed_number(const char* text) {
 
 bool not_selected(int r) { return r == engine::MOVE_AT_TOP || r == engine::MOVE_AT_END; }
 
-void install_not_deleted() {
-  if (!use_deleted_records()) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
-}
-
 // The prompt of a search dialog: its fixed lines written, then the inputs.
 struct Prompt {
   ui::DialogField* fields;
