@@ -158,11 +158,7 @@ int create_database_from_form() {
     w.table_fields[static_cast<size_t>(i)] = *engine::field_descriptor(i);
   w.table_field_count = static_cast<int16_t>(count);
   if (forms::fdb_write(w.form_path, w.form_field_names) != 0) w.names_ok = 0;
-  w.active_index = -1;
-  w.active_index_name.clear();
-  w.default_index_name.clear();
-  w.index_list.clear();
-  w.index_count = 0;
+  // close_database left no index behind; the new table has no calculations.
   w.field_calcs.assign(static_cast<size_t>(count), std::string());
   if (forms::bind_form_fields(w.table_field_count, w.form_field_count, engine::record_buffer(), w.form_fields,
                               w.form_field_names, w.table_fields) != 0) {
