@@ -132,7 +132,6 @@ int open_database(const std::string& chosen) {
   forms::Workspace& w = workspace;
   const std::string base = base_of(chosen);
   close_all();
-  w.form_loaded = 0;
   w.db_handle = engine::table_open(base + ".dbf");
   if (w.db_handle < 0) {
     w.db_handle = -1;
