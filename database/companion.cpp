@@ -55,6 +55,11 @@ std::string base_of(const std::string& path) {
   return path;
 }
 
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::vector<uint8_t> companion_image(const char* description, int field_count,
                                      const std::vector<std::string>& index_list,
                                      const std::vector<std::string>& calcs,

@@ -38,5 +38,7 @@ std::vector<uint8_t> companion_image(const char* description, int field_count,
 
 // base without a ".dbf" extension (any case).
 std::string base_of(const std::string& path);
+// The directory part of a path with its trailing "/", empty when it has none.
+std::string directory_of(const std::string& path);
 
 }  // namespace database

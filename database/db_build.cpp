@@ -36,7 +36,6 @@ using forms::workspace;
 namespace {
 
 constexpr const char* TITLE = "Database Build";
-constexpr const char* EXPRESSION_KEYS = "F1:Help F2:Fields F3:'Fields' F4:Index F5:dB F6:dBFields F8:Ops F9:Funcs";
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -52,6 +51,12 @@ bool same_database(const std::string& a, const std::string& b) {
     return false;
   platform::FileId ia, ib;
   return platform::files().identity_of(fa, &ia).ok() && platform::files().identity_of(fb, &ib).ok() && ia == ib;
+}
+
+// The new database's base name reaches the open one, by its name or as a
+// table already open under another path.
+bool names_open_database(const std::string& base) {
+  return same_database(base, workspace.db_path) || engine::table_find(base + ".dbf") >= 0;
 }
 
 void error_message(const char* text) {
@@ -77,7 +82,7 @@ char choose_form(std::string* new_name) {
                            TITLE);
     if (k == 'C') {
       // The current form may reach the open table by another path.
-      if (same_database(w.form_path, w.db_path) || engine::table_find(w.form_path + ".dbf") >= 0) {
+      if (names_open_database(w.form_path)) {
         error_message("The alternate form (and new database) name must be\n different than the current database name");
         continue;
       }
@@ -87,7 +92,7 @@ char choose_form(std::string* new_name) {
       std::string dir = w.db_dir;
       std::string name = ui::path_name_part(w.form_path);
       if (ui::file_select(TITLE, dir, name, "frm", describe_form_file) != 0) return 0;
-      if (same_database(name, w.db_path) || engine::table_find(name + ".dbf") >= 0) {
+      if (names_open_database(name)) {
         error_message("The new form (and database) name must be different\n than the current database name");
         continue;
       }
@@ -96,7 +101,7 @@ char choose_form(std::string* new_name) {
     }
     if (k == 'A') {
       if (load_form_command(true, "Select Alternate Form for Build") != 0) return 0;
-      if (same_database(w.form_path, w.db_path) || engine::table_find(w.form_path + ".dbf") >= 0) {
+      if (names_open_database(w.form_path)) {
         error_message("The alternate form (and new database) name must be\n different than the current database name");
         continue;
       }
@@ -269,8 +274,7 @@ void database_build_command() {
     if (!index_order) engine::index_unselect();
     const std::string target = w.form_path + ".dbf";
     ui::ui_push(1);
-    const std::string building = "Building " + w.form_path + ".dbf.";
-    const bool go = ui::ask_yes_no((building + "\n Build new database").c_str()) != 0 &&
+    const bool go = ui::ask_yes_no(("Building " + target + ".\n Build new database").c_str()) != 0 &&
                     (!ui::file_exists(target) ||
                      ui::ask_yes_no("This database already exists.  Do you want to overwrite it") != 0);
     ui::ui_pop();
@@ -284,21 +288,21 @@ void database_build_command() {
       engine::unlock(-1);
       break;
     }
+    auto discard_new_table = [&] {
+      engine::table_select(made);
+      engine::table_close();
+      engine::table_select(w.db_handle);
+      engine::unlock(-1);
+    };
     engine::table_select(w.db_handle);
     int r = engine::table_top_filtered();
     if (engine::table_record_count() <= 0) {
       ui::msg_database_empty();
-      engine::table_select(made);
-      engine::table_close();
-      engine::table_select(w.db_handle);
-      engine::unlock(-1);
+      discard_new_table();
       break;
     }
     if (r == engine::MOVE_AT_TOP || r == engine::MOVE_AT_END) {
-      engine::table_select(made);
-      engine::table_close();
-      engine::table_select(w.db_handle);
-      engine::unlock(-1);
+      discard_new_table();
       ui::msg_no_records_match();
       continue;
     }

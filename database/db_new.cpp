@@ -34,11 +34,6 @@ namespace {
 constexpr int AUTO_MAX_FIELDS = 1000;
 constexpr int AUTO_MAX_WIDTH = 256;
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // True when nobody holds the form file and it may be written over; it is
 // replaced only once the new form is written, so that a setup given up on
 // the way leaves the old form in place.
@@ -99,9 +94,9 @@ bool ask_setup_values(SetupValues& v) {
   std::snprintf(v.form_description, sizeof v.form_description, "%s", form.description);
   std::snprintf(v.db_description, sizeof v.db_description, "%s", workspace.db_description);
   ui::DialogField fields[6];
-  fields[0] = {3, 1, 4, "Number of fields", v.count, nullptr, "0123456789"};
-  fields[1] = {4, 1, 1, "Default Type", v.type, nullptr, "CcNnMmLlDd"};
-  fields[2] = {5, 1, 3, "Default Width", v.width, nullptr, "0123456789"};
+  fields[0] = {3, 1, 4, "Number of fields", v.count, nullptr, DIGITS};
+  fields[1] = {4, 1, 1, "Default Type", v.type, nullptr, TYPE_CHARS};
+  fields[2] = {5, 1, 3, "Default Width", v.width, nullptr, DIGITS};
   fields[3] = {6, 1, forms::FORM_DESCRIPTION_MAX, "Form Description", v.form_description, nullptr, nullptr};
   fields[4] = {7, 1, forms::FORM_DESCRIPTION_MAX, "D/B  Description", v.db_description, nullptr, nullptr};
   if (ui::dialog_open(9, 54, fields, "Automatic Database and Form Setup") != 0) return false;
@@ -163,11 +158,7 @@ int create_database_from_form() {
     w.table_fields[static_cast<size_t>(i)] = *engine::field_descriptor(i);
   w.table_field_count = static_cast<int16_t>(count);
   if (forms::fdb_write(w.form_path, w.form_field_names) != 0) w.names_ok = 0;
-  w.active_index = -1;
-  w.active_index_name.clear();
-  w.default_index_name.clear();
-  w.index_list.clear();
-  w.index_count = 0;
+  // close_database left no index behind; the new table has no calculations.
   w.field_calcs.assign(static_cast<size_t>(count), std::string());
   if (forms::bind_form_fields(w.table_field_count, w.form_field_count, engine::record_buffer(), w.form_fields,
                               w.form_field_names, w.table_fields) != 0) {

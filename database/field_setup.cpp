@@ -28,14 +28,10 @@ using namespace platform;
 namespace {
 
 constexpr const char* LIST_TITLE = "Field Setup";
-constexpr const char* LIST_HEADER = "  #   Name    Type  Width";
 constexpr const char* HELP_TEXT =
     "\n Select and revise\n fields from this\n list.  When done,\n press F10 to save\n any changes.";
 constexpr const char* FORM_EDIT_HELP_TEXT =
     "\n\n INS: Insert field\n DEL: Delete field\n Alt C: Copy\n Alt D: Delete/cut\n Alt P: Paste\n Alt V: View form";
-constexpr const char* TYPE_CHARS = "CcNnMmLlDd";
-constexpr const char* DIGITS = "0123456789";
-constexpr const char* NAME_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 // The help page of these lists.
 constexpr int FIELD_SETUP_HELP = 233;  // and the form editing page after it
 
@@ -120,7 +116,6 @@ struct Editor {
   std::vector<engine::FieldDescriptor> fields;
   std::vector<std::string> names;
   bool form_edit = false;
-  bool modified = false;
   PasteBuffer paste;
   std::vector<std::string> lines;
 
@@ -132,7 +127,6 @@ struct Editor {
   }
 
   void changed() {
-    modified = true;
     editor_modified = true;
     set_field_offsets(fields);
     make_lines();
@@ -168,15 +162,8 @@ struct FieldInputs {
   // The field the inputs describe, checked: false (after the message)
   // when it cannot be stored yet.
   bool read(engine::FieldDescriptor* d) {
-    std::string n(name);
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    if (n.empty()) {
-      ui::error_box("Field name cannot be blank");
-      return false;
-    }
     engine::FieldDescriptor f = *d;
-    std::memset(f.name, 0, sizeof f.name);
-    for (size_t i = 0; i < n.size() && i < forms::FIELD_NAME_MAX; ++i) f.name[i] = upper(n[i]);
+    if (!read_field_name(name, f)) return false;
     f.type = type[0] ? type[0] : 'C';
     f.length = static_cast<int16_t>(std::atoi(width));
     f.decimals = static_cast<int16_t>(std::atoi(decimals));
@@ -221,31 +208,19 @@ int modify_field(Editor& ed, int& index, engine::FieldDescriptor* added) {
     char where[40];
     std::snprintf(where, sizeof where, "Field: %i of %i", index + 1, ed.count() + (added ? 1 : 0));
     ui::work_print_at(1, 1, where);
-    int target = index;
-    for (;;) {
-      const int k = ui::dialog_edit(in.fields);
-      if (k == 27) return -10;
-      const bool move = !added && (k == KB_PGUP || k == KB_PGDN || k == KB_CTRL_PGUP || k == KB_CTRL_PGDN);
-      if (k != 0 && !move) {
-        ui::beep_error();
-        continue;
-      }
+    const int k = field_window_keys(in.fields, !added, [&] {
       engine::FieldDescriptor d = shown;
-      if (!in.read(&d)) continue;
+      if (!in.read(&d)) return false;
       if (added) {
         *added = d;
       } else {
         store_field(ed, index, d);
       }
-      if (k == 0) {
-        ui::dialog_close(in.fields);
-        return 0;
-      }
-      target = field_move_target(k, index, ed.count());
-      break;
-    }
-    ui::dialog_close(in.fields);
-    index = target;
+      return true;
+    });
+    if (k == 27) return -10;
+    if (k == 0) return 0;
+    index = field_move_target(k, index, ed.count());
   }
 }
 
@@ -411,15 +386,7 @@ int view_form_key() {
 
 int list_key(Editor& ed, uint16_t k, ui::PickListState& st, bool* saved) {
   if (k == KB_F10) {
-    const int j = first_duplicate_name(ed.fields);
-    if (j >= 0) {
-      ui::ui_push(1);
-      ui::error_box2(descriptor_name(ed.fields[static_cast<size_t>(j)]).c_str(),
-                     "This field name is used more than once");
-      ui::ui_pop();
-      st.highlighted = j;
-      return ui::PICK_REDRAW;
-    }
+    if (refuse_duplicate_name(ed.fields, &st.highlighted)) return ui::PICK_REDRAW;
     *saved = true;
     return ui::PICK_CLOSE_15;
   }
@@ -526,7 +493,7 @@ int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::s
   for (;;) {
     const int r = ui::pick_list(
         false, [&ed, &saved](uint16_t k, ui::PickListState& st) { return list_key(ed, k, st, &saved); }, nullptr,
-        ed.lines, LIST_HEADER, nullptr, LIST_TITLE, &highlighted);
+        ed.lines, FIELD_LIST_HEADER, nullptr, LIST_TITLE, &highlighted);
     if (saved) {
       result = 0;
       break;
@@ -537,7 +504,7 @@ int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::s
       highlighted = index;
       continue;
     }
-    if (r == ui::PICK_ESCAPE && ed.modified && !ui::ask_yes_no("Fields were modified.  Escape anyway")) continue;
+    if (r == ui::PICK_ESCAPE && !leave_field_editor()) continue;
     break;
   }
   ui::info_box_close();
@@ -558,6 +525,42 @@ int field_move_target(int key, int index, int count) {
          : key == KB_PGDN      ? std::min(last, index + 1)
          : key == KB_CTRL_PGUP ? 0
                                : last;
+}
+
+int field_window_keys(ui::DialogField* fields, bool can_move, const std::function<bool()>& store) {
+  for (;;) {
+    const int k = ui::dialog_edit(fields);
+    if (k == 27) return 27;
+    const bool move = can_move && (k == KB_PGUP || k == KB_PGDN || k == KB_CTRL_PGUP || k == KB_CTRL_PGDN);
+    if (k != 0 && !move) {
+      ui::beep_error();
+      continue;
+    }
+    if (!store()) continue;
+    ui::dialog_close(fields);
+    return k;
+  }
+}
+
+bool read_field_name(const char* typed, engine::FieldDescriptor& d) {
+  std::string name(typed);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty()) {
+    ui::error_box("Field name cannot be blank");
+    return false;
+  }
+  forms::set_descriptor_name(d, name);
+  return true;
+}
+
+bool refuse_duplicate_name(const std::vector<engine::FieldDescriptor>& fields, int* highlighted) {
+  const int j = first_duplicate_name(fields);
+  if (j < 0) return false;
+  ui::ui_push(1);
+  ui::error_box2(descriptor_name(fields[static_cast<size_t>(j)]).c_str(), "This field name is used more than once");
+  ui::ui_pop();
+  *highlighted = j;
+  return true;
 }
 
 int leave_field_editor() {

@@ -2,15 +2,25 @@
 // rules of every field editor, and the keys that edit fields with their form areas.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/table.h"
 #include "forms/form.h"
 
+namespace ui {
+struct DialogField;
+}
+
 namespace database {
 
 constexpr int FIELD_SETUP_MAX_FIELDS = forms::FORM_MAX_FIELDS;
+
+// The characters the inputs of a field window accept.
+constexpr const char* NAME_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+constexpr const char* TYPE_CHARS = "CcNnMmLlDd";
+constexpr const char* DIGITS = "0123456789";
 
 // What the type rules made of a field.
 enum class TypeRule {
@@ -23,8 +33,9 @@ enum class TypeRule {
 TypeRule apply_type_rules(engine::FieldDescriptor& d, const char** message);
 
 // The line of a field in every field list: number (from 1), name, type,
-// width and decimals.
+// width and decimals, under the header of those lists.
 std::string field_line(int number, const engine::FieldDescriptor& d);
+constexpr const char* FIELD_LIST_HEADER = "  #   Name    Type  Width";
 // The name of a descriptor as text.
 std::string descriptor_name(const engine::FieldDescriptor& d);
 // The first field whose name an earlier field has (letters compared
@@ -45,6 +56,20 @@ int field_setup(std::vector<engine::FieldDescriptor>& fields, std::vector<std::s
 // index of a list of count: PgUp and PgDn one entry up and down, Ctrl+PgUp
 // the first, Ctrl+PgDn the last.
 int field_move_target(int key, int index, int count);
+
+// Edits the inputs of an open field window until store accepts them after
+// F10 or Enter on the last input (0), or (with can_move) after a
+// store-and-move key (that key), the window then closed; 27 after Escape
+// (the window closed by the editor). Other keys beep.
+int field_window_keys(ui::DialogField* fields, bool can_move, const std::function<bool()>& store);
+
+// The name typed into a field window, trailing blanks cut, put into d:
+// false after "Field name cannot be blank".
+bool read_field_name(const char* typed, engine::FieldDescriptor& d);
+
+// Before a field list is saved: true, after the message and with
+// *highlighted on it, when a field has the name of an earlier one.
+bool refuse_duplicate_name(const std::vector<engine::FieldDescriptor>& fields, int* highlighted);
 
 // Before a command closes the database: asks "Fields were modified.
 // Escape anyway" when a field editor holds changes that were not saved.

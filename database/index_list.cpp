@@ -19,12 +19,10 @@ bool open_index_list() {
   std::map<int, std::string> name_of;
   for (const std::string& name : w.index_list) {
     const int n = engine::index_open(w.db_dir + name);
-    if (n < 0) {
-      --w.index_count;
+    if (n < 0)
       invalid = true;
-    } else {
+    else
       name_of.emplace(n, name);
-    }
   }
   w.active_index = -1;
   w.active_index_name.clear();
@@ -34,8 +32,6 @@ bool open_index_list() {
     if (n >= 0 && engine::index_select(n) == 0) {
       w.active_index = n;
       w.active_index_name = w.default_index_name = w.index_list[0];
-    } else {
-      w.index_count = 0;
     }
   }
   std::vector<std::string> opened;

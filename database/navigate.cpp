@@ -59,13 +59,7 @@ int shown_unless_failed(int r) {
 // buffer while it looked at it) and shows it.
 int show_found() {
   const int32_t recno = engine::table_recno();
-  if (recno > 0 && engine::table_go(recno) < 0) {
-    release_record();
-    return -1;
-  }
-  show_record();
-  release_record();
-  return 0;
+  return shown_unless_failed(recno > 0 ? engine::table_go(recno) : 0);
 }
 
 // The end of a movement among the selected records: nothing selected puts
@@ -102,15 +96,7 @@ int show_current_record() {
   }
   const int32_t start = engine::table_recno();
   const int r = start != 0 ? engine::table_go(start) : engine::table_top();
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  if (!skip_it()) {
-    show_record();
-    release_record();
-    return 0;
-  }
+  if (r < 0 || !skip_it()) return shown_unless_failed(r);
   if (goto_next_undeleted() == 0 && !deleted_here()) return 0;
   reread(start);
   if (goto_prev_undeleted() != 0) {
@@ -181,14 +167,8 @@ int goto_end(bool last) {
     ui::msg_database_empty();
     return engine::MOVE_AT_END;
   }
-  if (r < 0) {
-    release_record();
-    return -1;
-  }
-  if (skip_it()) return last ? goto_prev_undeleted() : goto_next_undeleted();
-  show_record();
-  release_record();
-  return 0;
+  if (r >= 0 && skip_it()) return last ? goto_prev_undeleted() : goto_next_undeleted();
+  return shown_unless_failed(r);
 }
 
 int find_end(bool last) {
@@ -275,8 +255,12 @@ int ask_selection_criteria() {
     });
   }
   selection.active = true;
-  if (!use_deleted_records()) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
+  install_not_deleted();
   return 0;
+}
+
+void install_not_deleted() {
+  if (!use_deleted_records()) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
 }
 
 void navigate_reset() {

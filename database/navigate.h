@@ -42,9 +42,13 @@ int show_first_found();
 
 // Removes every test of the selection from the table.
 void drop_selection();
+// The key line shown over every expression input.
+constexpr const char* EXPRESSION_KEYS = "F1:Help F2:Fields F3:'Fields' F4:Index F5:dB F6:dBFields F8:Ops F9:Funcs";
 // Compiles criteria_text and installs it (and the not-deleted test): 0 or
 // -1 after the message.
 int ask_selection_criteria();
+// Adds the test that passes over deleted records, unless they are used.
+void install_not_deleted();
 
 // The current record shown in the form and its number and mark.
 void show_record();

@@ -120,11 +120,6 @@ void close_related_table() {
   c.remembered = false;
 }
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Opens the index at path on the current table t. For an update every index
 // of the related database's Index List is opened first, so that the record
 // it writes keeps them all up to date. The index number, or -1.

@@ -9,6 +9,7 @@
 #include "database/calc.h"
 #include "database/companion.h"
 #include "database/field_setup.h"
+#include "database/navigate.h"
 #include "database/relate.h"
 #include "database/view_fields.h"
 #include "database/workspace_ops.h"
@@ -36,12 +37,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* LIST_TITLE = "Revise Field Definitions";
-constexpr const char* LIST_HEADER = "  #   Name    Type  Width  Field Calculation";
 constexpr const char* LIST_LINE = "After revising, press F10 to save any changes.";
-constexpr const char* EXPRESSION_KEYS = "F1:Help F2:Fields F3:'Fields' F4:Index F5:dB F6:dBFields F8:Ops F9:Funcs";
-constexpr const char* TYPE_CHARS = "CcNnMmLlDd";
-constexpr const char* DIGITS = "0123456789";
-constexpr const char* NAME_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 constexpr int FIELD_ENTRY_SIZE = 32;
 constexpr int REVISE_FIELDS_HELP = 490;
 
@@ -51,7 +47,6 @@ struct Editor {
   std::vector<engine::FieldDescriptor> fields;
   std::vector<std::string> calcs;
   std::vector<std::string> lines;
-  bool modified = false;
 
   int count() const { return static_cast<int>(fields.size()); }
   void make_lines() {
@@ -123,15 +118,8 @@ struct FieldInputs {
   }
   // The field and calculation typed, checked; false after the message.
   bool read(const engine::FieldDescriptor& old, engine::FieldDescriptor* d, std::string* text) {
-    std::string n(name);
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    if (n.empty()) {
-      ui::error_box("Field name cannot be blank");
-      return false;
-    }
     engine::FieldDescriptor f = old;
-    std::memset(f.name, 0, sizeof f.name);
-    for (size_t i = 0; i < n.size() && i < forms::FIELD_NAME_MAX; ++i) f.name[i] = upper(n[i]);
+    if (!read_field_name(name, f)) return false;
     f.type = type[0] ? type[0] : old.type;
     f.decimals = static_cast<int16_t>(std::atoi(decimals));
     if (const char* error = fixed_width_error(old, f)) {
@@ -160,51 +148,30 @@ void revise_field(Editor& ed, int& index) {
     ui::work_print_at(1, 1, where);
     ui::work_print_at(6, 1, EXPRESSION_KEYS);
     ui::work_print_at(7, 1, "Enter this field's calculation:");
-    int target = index;
-    for (;;) {
-      const int k = ui::dialog_edit(in.fields);
-      if (k == 27) return;
-      const bool move = k == KB_PGUP || k == KB_PGDN || k == KB_CTRL_PGUP || k == KB_CTRL_PGDN;
-      if (k != 0 && !move) {
-        ui::beep_error();
-        continue;
-      }
+    const int k = field_window_keys(in.fields, true, [&] {
       engine::FieldDescriptor d;
       std::string text;
-      if (!in.read(shown, &d, &text)) continue;
+      if (!in.read(shown, &d, &text)) return false;
       engine::FieldDescriptor& old = ed.fields[static_cast<size_t>(index)];
       const bool same = std::memcmp(old.name, d.name, sizeof d.name) == 0 && old.type == d.type &&
                         old.decimals == d.decimals && ed.calcs[static_cast<size_t>(index)] == text;
       if (!same) {
         old = d;
         ed.calcs[static_cast<size_t>(index)] = text;
-        ed.modified = true;
         field_editor_modified(true);
         ed.make_lines();
       }
-      if (k == 0) {
-        ui::dialog_close(in.fields);
-        return;
-      }
-      target = field_move_target(k, index, ed.count());
-      break;
-    }
-    ui::dialog_close(in.fields);
-    index = target;
+      return true;
+    });
+    if (k == 0 || k == 27) return;
+    index = field_move_target(k, index, ed.count());
   }
 }
 
 // Saves the list: header, table fields, index check, companion file. False
 // when the list must stay open.
 bool save(Editor& ed, ui::PickListState& st) {
-  const int j = first_duplicate_name(ed.fields);
-  if (j >= 0) {
-    ui::ui_push(1);
-    ui::error_box2(descriptor_name(ed.fields[static_cast<size_t>(j)]).c_str(), "This field name is used more than once");
-    ui::ui_pop();
-    st.highlighted = j;
-    return false;
-  }
+  if (refuse_duplicate_name(ed.fields, &st.highlighted)) return false;
   if (rewrite_field_entries(ed.fields) != 0) return false;
   forms::Workspace& w = workspace;
   for (size_t i = 0; i < ed.fields.size() && i < w.table_fields.size(); ++i) {
@@ -286,6 +253,7 @@ void revise_fields_command() {
   if (ed.lines.empty()) return;
   engine::table_select(w.db_handle);
   if (engine::lock_record(0, true) != 0) return;
+  field_editor_modified(false);
 
   ui::ui_push(1);
   ui::help_set({REVISE_FIELDS_HELP, REVISE_FIELDS_HELP + 1});
@@ -300,7 +268,7 @@ void revise_fields_command() {
           saved = true;
           return static_cast<int>(ui::PICK_CLOSE_15);
         },
-        nullptr, ed.lines, LIST_HEADER, LIST_LINE, LIST_TITLE, &highlighted);
+        nullptr, ed.lines, FIELD_CALC_LIST_HEADER, LIST_LINE, LIST_TITLE, &highlighted);
     if (saved) break;
     if (r >= 0) {
       int index = r;
@@ -308,7 +276,7 @@ void revise_fields_command() {
       highlighted = index;
       continue;
     }
-    if (r == ui::PICK_ESCAPE && ed.modified && !ui::ask_yes_no("Fields were modified.  Escape anyway")) continue;
+    if (r == ui::PICK_ESCAPE && !leave_field_editor()) continue;
     break;
   }
   field_editor_modified(false);

@@ -32,7 +32,6 @@ using platform::KB_ESC;
 
 namespace {
 
-constexpr const char* EXPRESSION_KEYS = "F1:Help F2:Fields F3:'Fields' F4:Index F5:dB F6:dBFields F8:Ops F9:Funcs";
 constexpr const char* DIGITS = "0123456789";
 
 char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -51,6 +50,12 @@ void copy_text(char* buffer, size_t size, const std::string& text) {
   std::snprintf(buffer, size, "%s", text.c_str());
 }
 
+std::string record_count_line() {
+  char line[60];
+  std::snprintf(line, sizeof line, "There are %lu records in this file.",
+                static_cast<unsigned long>(std::max<int32_t>(engine::table_record_count(), 0)));
+  return line;
+}
 
 bool all_digits_or_blank(const char* text) {
   for (const char* s = text; *s; ++s)
@@ -67,10 +72,6 @@ long long typed_number(const char* text) {
 }
 
 bool not_selected(int r) { return r == engine::MOVE_AT_TOP || r == engine::MOVE_AT_END; }
-
-void install_not_deleted() {
-  if (!use_deleted_records()) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
-}
 
 // The prompt of a search dialog: its fixed lines written, then the inputs.
 struct Prompt {
@@ -103,11 +104,9 @@ void no_match(int32_t start) {
   ui::msg_no_records_match();
 }
 
-// The end of a search dialog: its window closed; a failure of the engine
-// (or Esc in the middle of a search) leaves no selection behind.
-int finish(Prompt& prompt, int result, int32_t start) {
-  prompt.close();
-  ui::ui_pop();
+// A failure of the engine (or Esc in the middle of a search) leaves no
+// selection behind and the start record read again.
+int settle(int result, int32_t start) {
   if (result == -1 || result == -10) {
     drop_selection();
     reread(start);
@@ -116,9 +115,11 @@ int finish(Prompt& prompt, int result, int32_t start) {
   return 0;
 }
 
-int ask_continue(const char* text) {
-  // 1 Yes, 2 Modify, 0 No.
-  return ui::ask_yes_no_modify(text);
+// The end of a search dialog: its window closed, then settled.
+int finish(Prompt& prompt, int result, int32_t start) {
+  prompt.close();
+  ui::ui_pop();
+  return settle(result, start);
 }
 
 }  // namespace
@@ -148,10 +149,7 @@ int selection_dialog(const char* title, const char* line) {
   char criteria[255];
   copy_text(criteria, sizeof criteria, selection.criteria_text);
   ui::DialogField f[2];
-  f[0].row = 4;
-  f[0].col = 1;
-  f[0].max_len = 254;
-  f[0].value = criteria;
+  f[0] = {4, 1, 254, nullptr, criteria, nullptr, nullptr};
   ui::ui_push(1);
   Prompt prompt(6, title, f, {{1, line ? line : ""}, {2, EXPRESSION_KEYS}, {3, "Enter selection criteria expression:"}});
   int result = -1;
@@ -171,13 +169,8 @@ int selection_dialog(const char* title, const char* line) {
     }
     break;
   }
-  prompt.close();
-  ui::ui_pop();
-  if (result == -1 || result == -10) {
-    drop_selection();
-    return result;
-  }
-  return 0;
+  // No start record here: nothing is read again.
+  return finish(prompt, result, 0);
 }
 
 int search_dialog() {
@@ -189,23 +182,12 @@ int search_dialog() {
   char data[255];
   copy_text(data, sizeof data, selection.search_text);
   ui::DialogField f[3];
-  f[0].row = 3;
-  f[0].col = 1;
-  f[0].max_len = 13;
-  f[0].label = "Enter index number of where to start search";
-  f[0].value = from;
-  f[0].allowed = DIGITS;
-  f[1].row = 5;
-  f[1].col = 1;
-  f[1].max_len = 254;
-  f[1].value = data;
-  char count_line[60];
-  std::snprintf(count_line, sizeof count_line, "There are %lu records in this file.",
-                static_cast<unsigned long>(std::max<int32_t>(engine::table_record_count(), 0)));
+  f[0] = {3, 1, 13, "Enter index number of where to start search", from, nullptr, DIGITS};
+  f[1] = {5, 1, 254, nullptr, data, nullptr, nullptr};
   ui::ui_push(1);
   Prompt prompt(7, "Search", f,
                 {{1, "Free-form search for record containing search data at any position."},
-                 {2, count_line},
+                 {2, record_count_line()},
                  {4, "Enter search data:"}});
   int result = 0;
   for (;;) {
@@ -294,12 +276,7 @@ int match_dialog() {
     break;
   }
   release();
-  if (result == -1 || result == -10) {
-    drop_selection();
-    reread(start);
-    return result;
-  }
-  return 0;
+  return settle(result, start);
 }
 
 int query_dialog(const char* title, const char* line) {
@@ -318,14 +295,8 @@ int query_dialog(const char* title, const char* line) {
   char criteria[255];
   copy_text(criteria, sizeof criteria, selection.criteria_text);
   ui::DialogField f[3];
-  f[0].row = 5;
-  f[0].col = 1;
-  f[0].max_len = 256;
-  f[0].value = value;
-  f[1].row = 9;
-  f[1].col = 1;
-  f[1].max_len = 254;
-  f[1].value = criteria;
+  f[0] = {5, 1, 256, nullptr, value, nullptr, nullptr};
+  f[1] = {9, 1, 254, nullptr, criteria, nullptr, nullptr};
   ui::ui_push(1);
   Prompt prompt(11, title, f,
                 {{1, line ? line : ""},
@@ -355,12 +326,12 @@ int query_dialog(const char* title, const char* line) {
       if (s < 0) continue;
       int answer = 1;
       if (s == engine::SEEK_AFTER) {
-        answer = ask_continue("No index value match found, next greater selected.\n Continue query");
+        answer = ui::ask_yes_no_modify("No index value match found, next greater selected.\n Continue query");
       } else if (s == engine::SEEK_EOF) {
         engine::table_top();
-        answer = ask_continue("No index value match found.  Continue query");
+        answer = ui::ask_yes_no_modify("No index value match found.  Continue query");
       } else if (!use_deleted_records() && engine::table_recno() > 0 && engine::table_is_deleted() == 1) {
-        answer = ask_continue("Index value matches a deleted record.\n Continue query");
+        answer = ui::ask_yes_no_modify("Index value matches a deleted record.\n Continue query");
       }
       // No ends the query as Esc does: nothing is selected.
       if (answer == 0) return leave_unselected();
@@ -456,14 +427,17 @@ int find_duplicate() {
   const int key_length = engine::ndx_key_length(*engine::index_handle(i));
   std::vector<uint8_t> previous(static_cast<size_t>(std::max(key_length, 1)));
   auto skip_deleted = [] { return !use_deleted_records() && engine::table_is_deleted() == 1; };
+  auto show_start = [start] {
+    reread(start);
+    show_record();
+    release();
+  };
   while (engine::table_recno() > 0 && skip_deleted()) {
     r = engine::table_skip(1);
     if (r != 0) break;
   }
   if (r != 0 || engine::table_recno() <= 0) {
-    reread(start);
-    show_record();
-    release();
+    show_start();
     ui::msg_record_not_found();
     return -1;
   }
@@ -472,9 +446,7 @@ int find_duplicate() {
   std::memcpy(previous.data(), key, static_cast<size_t>(key_length));
   for (;;) {
     if (ui::check_escape()) {
-      reread(start);
-      show_record();
-      release();
+      show_start();
       return -10;
     }
     r = engine::table_skip(1);
@@ -492,15 +464,8 @@ int find_duplicate() {
     }
     std::memcpy(previous.data(), key, static_cast<size_t>(key_length));
   }
-  reread(start);
-  if (r < 0) {
-    show_record();
-    release();
-    return -1;
-  }
-  show_record();
-  release();
-  ui::error_box("Duplicate key not found");
+  show_start();
+  if (r >= 0) ui::error_box("Duplicate key not found");
   return -1;
 }
 
@@ -509,17 +474,9 @@ int goto_record_number() {
   char number[14];
   std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(std::max<int32_t>(engine::table_recno(), 0)));
   ui::DialogField f[2];
-  f[0].row = 1;
-  f[0].col = 1;
-  f[0].max_len = 13;
-  f[0].label = "Enter number of record to display";
-  f[0].value = number;
-  f[0].allowed = DIGITS;
-  char count_line[60];
-  std::snprintf(count_line, sizeof count_line, "There are %lu records in this file.",
-                static_cast<unsigned long>(std::max<int32_t>(engine::table_record_count(), 0)));
+  f[0] = {1, 1, 13, "Enter number of record to display", number, nullptr, DIGITS};
   ui::ui_push(1);
-  Prompt prompt(4, "Record Number", f, {{2, count_line}});
+  Prompt prompt(4, "Record Number", f, {{2, record_count_line()}});
   for (;;) {
     if (!prompt.open || prompt.run() == 27) {
       ui::ui_pop();

@@ -14,8 +14,6 @@ using forms::workspace;
 
 namespace {
 
-constexpr const char* CALC_HEADER = "  #   Name    Type  Width  Field Calculation";
-constexpr const char* NAMES_HEADER = "  #   Name    Type  Width";
 constexpr size_t CALC_SHOWN = 34;
 constexpr size_t CALC_CUT = 30;
 
@@ -35,13 +33,13 @@ void view_fields_command() {
     const std::string calc = i < workspace.field_calcs.size() ? workspace.field_calcs[i] : std::string();
     lines.push_back(field_line_with_calc(static_cast<int>(i) + 1, workspace.table_fields[i], calc));
   }
-  ui::pick_list(false, nullptr, nullptr, lines, CALC_HEADER, nullptr, "Database Field Definitions");
+  ui::pick_list(false, nullptr, nullptr, lines, FIELD_CALC_LIST_HEADER, nullptr, "Database Field Definitions");
 }
 
 int field_names_list(const std::vector<engine::FieldDescriptor>& fields, std::string* name) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < fields.size(); ++i) lines.push_back(field_line(static_cast<int>(i) + 1, fields[i]));
-  const int r = ui::pick_list(false, nullptr, nullptr, lines, NAMES_HEADER, nullptr, "Database Field Names");
+  const int r = ui::pick_list(false, nullptr, nullptr, lines, FIELD_LIST_HEADER, nullptr, "Database Field Names");
   if (r < 0) return ui::PICK_ESCAPE;
   if (name) *name = descriptor_name(fields[static_cast<size_t>(r)]);
   return r;

@@ -10,8 +10,9 @@
 namespace database {
 
 // The line of a field with its calculation, cut to 30 characters and " ..."
-// when longer than 34.
+// when longer than 34, under the header of those lists.
 std::string field_line_with_calc(int number, const engine::FieldDescriptor& d, const std::string& calc);
+constexpr const char* FIELD_CALC_LIST_HEADER = "  #   Name    Type  Width  Field Calculation";
 
 // View-Fields: the open table's fields and calculations.
 void view_fields_command();

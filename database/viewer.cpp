@@ -133,6 +133,10 @@ ViewerMode viewer_mode(int mode) {
   }
 }
 
+int query_command_dialog() {
+  return query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
+}
+
 void viewer_help() { ui::help_set({62, 410, 411, 412, 63, 64, 65}); }
 
 void scroll_view(int lines, int columns) {
@@ -368,7 +372,7 @@ void record_viewer() {
           break;
         case KB_F4:
           ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
-          query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
+          query_command_dialog();
           show_current_record();
           lines = true;
           break;
@@ -480,10 +484,6 @@ void run_search_command(int mode, int (*dialog)()) {
     record_viewer();
   }
   drop_selection();
-}
-
-int query_command_dialog() {
-  return query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
 }
 
 }  // namespace

@@ -24,11 +24,6 @@ namespace {
 
 constexpr const char* AUTOMATIC_FORM_DESCRIPTION = "DB Form, by Pendrix DataBase";
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void protect_capacity() {
   for (int l = 0; l < forms::form.max_form_lines; ++l)
     for (int c = 0; c < forms::form.max_form_columns; ++c) {
@@ -137,7 +132,6 @@ int open_database(const std::string& chosen) {
   forms::Workspace& w = workspace;
   const std::string base = base_of(chosen);
   close_all();
-  w.form_loaded = 0;
   w.db_handle = engine::table_open(base + ".dbf");
   if (w.db_handle < 0) {
     w.db_handle = -1;

@@ -34,11 +34,6 @@ bool fdb_exists(const std::string& base) {
   return platform::files().find_existing(base + ".fdb", &found).ok();
 }
 
-void set_descriptor_name(engine::FieldDescriptor& d, const std::string& name) {
-  std::memset(d.name, 0, sizeof d.name);
-  for (size_t i = 0; i < name.size() && i < FIELD_NAME_MAX; ++i) d.name[i] = upper(name[i]);
-}
-
 std::string generated_name(int i) { return "F" + std::to_string(i + 1); }
 
 // Gives the field a buffer of its own of size bytes: blanks, and a NUL.
@@ -76,6 +71,11 @@ void keep_first(int* result, int code) {
 }
 
 }  // namespace
+
+void set_descriptor_name(engine::FieldDescriptor& d, const std::string& name) {
+  std::memset(d.name, 0, sizeof d.name);
+  for (size_t i = 0; i < name.size() && i < FIELD_NAME_MAX; ++i) d.name[i] = upper(name[i]);
+}
 
 void fdb_close() {
   if (workspace.fdb_handle >= 0) engine::share_close(workspace.fdb_handle);

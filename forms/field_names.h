@@ -26,6 +26,9 @@ bool valid_field_name(const std::string& name);
 bool same_field_name(const std::string& a, const std::string& b);
 // The names of the form's fields: 0, -12 empty or invalid, -13 repeated.
 int validate_field_names(const std::vector<std::string>& names);
+// Puts name into the descriptor: at most FIELD_NAME_MAX characters, a-z
+// upper-cased, the rest of the entry zeros.
+void set_descriptor_name(engine::FieldDescriptor& d, const std::string& name);
 
 // Binds every form field whose name is a table field's name: 0, -1 none
 // matched (after the message), -6 out of memory.

@@ -29,19 +29,15 @@ namespace {
 constexpr CellAttr FONT_BITS[16] = {0x00, 0x04, 0x02, 0x01, 0x80, 0x84, 0x82, 0x81,
                                     0x85, 0x83, 0x06, 0x05, 0x03, 0x07, 0x86, 0x87};
 
-bool is_memo(const FormField& f) {
-  if (!f.bound || f.table_field < 0 || f.table_field >= static_cast<int>(workspace.table_fields.size()))
-    return false;
-  return std::toupper(static_cast<unsigned char>(workspace.table_fields[static_cast<size_t>(f.table_field)].type)) ==
-         'M';
+// The type letter (upper case) of the table field a form field is bound
+// to, or 0.
+int bound_type(const FormField& f) {
+  if (!f.bound || f.table_field < 0 || f.table_field >= static_cast<int>(workspace.table_fields.size())) return 0;
+  return std::toupper(static_cast<unsigned char>(workspace.table_fields[static_cast<size_t>(f.table_field)].type));
 }
 
-bool is_date(const FormField& f) {
-  if (!f.bound || f.table_field < 0 || f.table_field >= static_cast<int>(workspace.table_fields.size()))
-    return false;
-  return std::toupper(static_cast<unsigned char>(workspace.table_fields[static_cast<size_t>(f.table_field)].type)) ==
-         'D';
-}
+bool is_memo(const FormField& f) { return bound_type(f) == 'M'; }
+bool is_date(const FormField& f) { return bound_type(f) == 'D'; }
 
 // Puts up to shown_length characters of text into the field's cells,
 // skipping protected cells, and blanks the rest of its width.

@@ -158,7 +158,7 @@ void auto_number_to_cells();
 
 // Shows the form over the whole screen and lets the user scroll it. title
 // may be null; answer_keys null lets any character key end it, "" only Esc.
-// Returns the key that ended it (a character upper-cased).
+// Returns the key that ended it (a character of answer_keys upper-cased).
 uint16_t form_view(const char* title, const char* bottom_text, const char* answer_keys);
 
 // Everything back to the start (grids released), for tests.

@@ -37,16 +37,18 @@ constexpr int MAX_RECORDS = 200;
 constexpr uint8_t RLE_ESCAPE = 8;
 constexpr uint8_t OLD_PROTECTED_MARK = 14;
 
-// The path of a side file as it exists on disk (any case), else as named.
-std::string existing_or(const std::string& full) {
-  std::string found;
-  if (platform::files().find_existing(full, &found).ok()) return found;
-  return full;
+// The path of a side file as it exists on disk (any case) in *full, else
+// as named; true when it exists.
+bool locate(const std::string& name, std::string* full) {
+  if (platform::files().find_existing(name, full).ok()) return true;
+  *full = name;
+  return false;
 }
 
-bool file_exists(const std::string& full) {
-  std::string found;
-  return platform::files().find_existing(full, &found).ok();
+std::string existing_or(const std::string& name) {
+  std::string full;
+  locate(name, &full);
+  return full;
 }
 
 // Reads a file from the start through a buffer, byte by byte.
@@ -407,8 +409,8 @@ void form_reset() {
 }
 
 int form_load(const std::string& path) {
-  const std::string full = existing_or(path + ".frm");
-  if (file_exists(full)) {
+  std::string full;
+  if (locate(path + ".frm", &full)) {
     // Another user holding the file for himself is waited for here.
     const int h = engine::side_open_shared(path, "frm");
     if (h < 0) return LOAD_DISK_ERROR;
@@ -514,8 +516,8 @@ std::vector<uint8_t> form_file_image(int32_t* digit_position) {
 
 int form_save(const std::string& path, bool overwrite) {
   const char* ext = form.kind == FORM_MASTER ? "frm" : "fof";
-  const std::string full = existing_or(path + "." + ext);
-  const bool exists = file_exists(full);
+  std::string full;
+  const bool exists = locate(path + "." + ext, &full);
   if (exists && !overwrite && !ui::confirm_overwrite(full.c_str())) return -1;
   close_frm_handle();
   // While the old file is replaced nobody else may hold it: a user who kept
@@ -607,8 +609,8 @@ int form_rewrite(const std::string& path) {
 }
 
 int form_write_ascii(const std::string& path) {
-  const std::string full = existing_or(path);
-  if (file_exists(full) && !ui::confirm_overwrite(full.c_str())) return 0;
+  std::string full;
+  if (locate(path, &full) && !ui::confirm_overwrite(full.c_str())) return 0;
   std::string text;
   text.reserve(static_cast<size_t>(form.line_count) * static_cast<size_t>(form.column_count + 2));
   for (int l = 0; l < form.line_count; ++l) {

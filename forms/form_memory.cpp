@@ -101,10 +101,6 @@ const char* form_size_problem(int lines, int columns, bool resize) {
   return nullptr;
 }
 
-}  // namespace forms
-
-namespace forms {
-
 namespace {
 
 constexpr const char* NEW_FORM_TEXT[] = {

@@ -11,6 +11,7 @@
 #include "engine/table.h"
 #include "expr/dates.h"
 #include "expr/expr.h"
+#include "forms/field_names.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "platform/video.h"
@@ -37,7 +38,7 @@ FillState fill;
 
 namespace {
 
-constexpr int NAME_SIZE = 10;  // a field name in names mode
+constexpr int NAME_SIZE = forms::FIELD_NAME_MAX;  // a field name in names mode
 
 int field_count() { return workspace.form_field_count; }
 FormField& field_at(int i) { return workspace.form_fields[i]; }
@@ -72,9 +73,7 @@ int first_visible_field() {
 // Makes field i current without scrolling (it is visible).
 void make_current(int i) {
   fill.current_field = static_cast<int16_t>(i);
-  FormField& f = field_at(i);
-  fill.current_table_field = f.table_field;
-  fill.current_shown_length = f.shown_length;
+  const FormField& f = field_at(i);
   set_cursor_form(f.line, f.column);
   enter_field();
 }

@@ -13,8 +13,6 @@ namespace records {
 
 struct FillState {
   int16_t current_field = 0;
-  int16_t current_table_field = 0;
-  int16_t current_shown_length = 0;
   bool insert_mode = false;
   bool modified = false;
   int16_t remembered_field = 0;  // where the next fill-in starts

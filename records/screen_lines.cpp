@@ -9,6 +9,7 @@
 #include "forms/workspace.h"
 #include "platform/video.h"
 #include "ui/colours.h"
+#include "ui/filesel.h"
 #include "ui/screen.h"
 
 namespace records {
@@ -16,11 +17,6 @@ namespace records {
 namespace {
 
 constexpr double PROGRAM_VERSION = 2.63;
-
-std::string file_name_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool current_record_deleted() {
   const forms::Workspace& w = forms::workspace;
@@ -56,11 +52,11 @@ void show_mode_line(uint32_t n, const char* title) {
   const forms::Workspace& w = forms::workspace;
   ui::screen_printf_at(0, 0, attr, "%-80s", title ? title : "");
   if (w.db_handle >= 0) {
-    ui::screen_printf_at(0, 26, attr, "DB: %-8s  Index: %-8s  Record: %-13lu %c", file_name_of(w.db_path).c_str(),
+    ui::screen_printf_at(0, 26, attr, "DB: %-8s  Index: %-8s  Record: %-13lu %c", ui::path_file_part(w.db_path).c_str(),
                          w.active_index_name.c_str(), static_cast<unsigned long>(n),
                          current_record_deleted() ? 'D' : ' ');
   } else if (w.form_loaded) {
-    ui::screen_printf_at(0, 26, attr, "Form: %-8s", file_name_of(w.form_path).c_str());
+    ui::screen_printf_at(0, 26, attr, "Form: %-8s", ui::path_file_part(w.form_path).c_str());
   }
 }
 

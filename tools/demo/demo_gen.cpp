@@ -119,15 +119,20 @@ const char* const CITIES[][2] = {
     {"Varna", "Bulgaria"},     {"Vilnius", "Lithuania"},    {"York", "England"},
 };
 
+engine::FieldDescriptor descriptor(const char* name, char type, int length, int decimals = 0) {
+  engine::FieldDescriptor f;
+  std::snprintf(f.name, sizeof f.name, "%s", name);
+  f.type = type;
+  f.length = static_cast<int16_t>(length);
+  f.decimals = static_cast<int16_t>(decimals);
+  return f;
+}
+
 // cities.dbf with its index on CITY. False when it could not be made.
 bool make_cities(const std::string& dir) {
   const std::string base = dir + "/cities";
   for (const char* ext : {".dbf", ".ndx", ".dbr"}) std::remove((base + ext).c_str());
-  engine::FieldDescriptor f[2];
-  std::snprintf(f[0].name, sizeof f[0].name, "%s", "CITY");
-  f[0].length = 16;
-  std::snprintf(f[1].name, sizeof f[1].name, "%s", "COUNTRY");
-  f[1].length = 16;
+  const engine::FieldDescriptor f[2] = {descriptor("CITY", 'C', 16), descriptor("COUNTRY", 'C', 16)};
   const int table = engine::table_create(base + ".dbf", f, 2);
   if (table < 0) return false;
   for (const auto& c : CITIES) {
@@ -205,17 +210,10 @@ int main(int argc, char** argv) {
   if (!force && exists(base + ".dbf")) return 0;
   for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"}) std::remove((base + ext).c_str());
 
-  auto fd = [](const char* name, char type, int length, int decimals = 0) {
-    engine::FieldDescriptor f;
-    std::snprintf(f.name, sizeof f.name, "%s", name);
-    f.type = type;
-    f.length = static_cast<int16_t>(length);
-    f.decimals = static_cast<int16_t>(decimals);
-    return f;
-  };
-  const engine::FieldDescriptor fields[] = {fd("NAME", 'C', 24),    fd("CITY", 'C', 16),     fd("BORN", 'D', 8),
-                                            fd("MEMBER", 'L', 1),   fd("SALARY", 'N', 9, 2), fd("NOTES", 'M', 10),
-                                            fd("MONTHLY", 'N', 9, 2), fd("COUNTRY", 'C', 16)};
+  const engine::FieldDescriptor fields[] = {
+      descriptor("NAME", 'C', 24),      descriptor("CITY", 'C', 16),      descriptor("BORN", 'D', 8),
+      descriptor("MEMBER", 'L', 1),     descriptor("SALARY", 'N', 9, 2),  descriptor("NOTES", 'M', 10),
+      descriptor("MONTHLY", 'N', 9, 2), descriptor("COUNTRY", 'C', 16)};
   constexpr int FIELD_COUNT = 8;
   const int table = engine::table_create(base + ".dbf", fields, FIELD_COUNT);
   if (table < 0 || !plain_memo_header(base + ".dbt")) return 1;
