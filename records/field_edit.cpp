@@ -487,6 +487,9 @@ void edit_memo() {
     return;
   }
   char* buffer = f.value;
+  // What the editor was given, to tell whether it changed the text: an edit
+  // that keeps the length (a word typed over) is a change all the same.
+  const std::string given(buffer, static_cast<size_t>(length));
   int got = 0;
   bool read_error = false;
   while (got < forms::MEMO_VALUE_SIZE) {
@@ -515,7 +518,7 @@ void edit_memo() {
   // text; the cells show them as blanks.
   std::memset(buffer + got, ' ', static_cast<size_t>(forms::MEMO_VALUE_SIZE - got));
   buffer[forms::MEMO_VALUE_SIZE] = '\0';
-  if (got != length) fill.modified = true;
+  if (got != length || given.compare(0, given.size(), buffer, static_cast<size_t>(got)) != 0) fill.modified = true;
   if (read_error) ui::error_box("Error reading from temporary memo file");
   if (longer) ui::error_box("The memo is longer than 5120 characters; only the first 5120 are kept");
   redraw_form();

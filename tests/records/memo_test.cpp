@@ -211,14 +211,22 @@ TEST_F(MemoTest, AMemoThatCannotBeReadIsNotReplacedByNothing) {
   EXPECT_EQ(forms_test::file_bytes(path("notes.dbt")), dbt);
 }
 
-TEST_F(MemoTest, TheEditorGetsTheTextAndAnUnchangedLengthIsNoChange) {
+TEST_F(MemoTest, TheEditorGetsTheTextAndOnlyAChangedTextIsAChange) {
   open_notes(engine::MEMO_TYPE_IV);
-  // The editor sees the text up to its last non-blank character.
+  // An editor that leaves the text as it was changes nothing.
+  program("memo", "true");
+  edit_note("as it was");
+  EXPECT_EQ(note_value(), "as it was");
+  EXPECT_FALSE(answers.shown("The form was modified."));
+  // The editor sees the text up to its last non-blank character; a text
+  // changed without changing its length is a change.
   program("memo", "tr a-z A-Z < \"$1\" > \"$1.t\" && mv \"$1.t\" \"$1\"");
+  answers.screens.clear();
   edit_note("same length");
   EXPECT_EQ(note_value(), "SAME LENGTH");
-  EXPECT_FALSE(answers.shown("The form was modified."));
+  EXPECT_TRUE(answers.shown("The form was modified.  Discard changes"));
   program("memo", "printf 'longer text now' > \"$1\"");
+  answers.screens.clear();
   edit_note("short");
   EXPECT_EQ(note_value(), "longer text now");
   EXPECT_TRUE(answers.shown("The form was modified.  Discard changes"));
