@@ -442,7 +442,10 @@ int find_duplicate() {
     return -1;
   }
   const uint8_t* key = engine::index_key(i);
-  if (!key) return -1;
+  if (!key) {
+    show_start();
+    return -1;
+  }
   std::memcpy(previous.data(), key, static_cast<size_t>(key_length));
   for (;;) {
     if (ui::check_escape()) {
