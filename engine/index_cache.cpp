@@ -54,9 +54,16 @@ void ndx_set_expression(IndexHandle& x, const std::string& text) {
   std::memcpy(x.header + 24, text.data(), std::min<size_t>(text.size(), NDX_EXPRESSION_MAX - 1));
 }
 
+namespace {
+
+// The slots the cache may hold when it is first used after a reset.
+int32_t first_capacity() { return std::max(1, index_limits().cache_slots); }
+
+}  // namespace
+
 int index_cache_slots() {
   const State& st = state();
-  return st.capacity > 0 ? st.capacity : std::max(1, index_limits().cache_slots);
+  return st.capacity > 0 ? st.capacity : first_capacity();
 }
 
 int index_cache_free() {
@@ -181,9 +188,13 @@ BlockTable& table_of(int owner) {
   return tables[static_cast<size_t>(owner)];
 }
 
-void unmap(IndexBlock& b, int32_t s) {
-  if (b.mapped && table_of(b.owner).find(b.block_number) == s) table_of(b.owner).set(b.block_number, -1);
-  b.mapped = false;
+// Slot s no longer holds its block. A slot that holds none has block
+// number 0 (blocks of a tree start at 1); one whose index was discarded is
+// no longer in its table.
+void unmap(const IndexBlock& b, int32_t s) {
+  if (b.block_number <= 0) return;
+  BlockTable& table = table_of(b.owner);
+  if (table.find(b.block_number) == s) table.set(b.block_number, -1);
 }
 
 }  // namespace
@@ -192,7 +203,6 @@ void hold_block(int32_t s, int32_t block) {
   IndexBlock& b = slot(s);
   unmap(b, s);
   b.block_number = block;
-  b.mapped = true;
   table_of(b.owner).set(block, s);
 }
 
@@ -208,7 +218,7 @@ void cache_release(int32_t s) {
 
 int32_t cache_take(int i) {
   State& st = state();
-  if (st.capacity == 0) st.capacity = std::max(1, index_limits().cache_slots);
+  if (st.capacity == 0) st.capacity = first_capacity();
   int32_t s = -1;
   if (!st.free_slots.empty()) {
     s = st.free_slots.back();
