@@ -126,16 +126,6 @@ int flush_one(int i) {
   return result;
 }
 
-// The key of a blank record decides the key's type and length.
-bool evaluate_blank(IndexHandle& x, TableHandle& t, KeyValue* v) {
-  const size_t length = static_cast<size_t>(t.record_length);
-  std::memcpy(t.old_record, t.record, length);
-  std::memset(t.record, ' ', length);
-  const bool ok = key_evaluator().evaluate(x.key_code, v);
-  std::memcpy(t.record, t.old_record, length);
-  return ok;
-}
-
 // A key's record number must name a record of the table. Records never
 // go away under an open table (only a rebuild removes them), so a number
 // within the count last seen needs no look at the file.
@@ -178,6 +168,15 @@ void forget_slot(int i) {
 namespace ndx {
 
 TableHandle* owner(const IndexHandle& x) { return table_handle(x.owner_table); }
+
+bool evaluate_blank(const IndexHandle& x, TableHandle& t, KeyValue* v) {
+  const size_t length = static_cast<size_t>(t.record_length);
+  std::memcpy(t.old_record, t.record, length);
+  std::memset(t.record, ' ', length);
+  const bool ok = key_evaluator().evaluate(x.key_code, v);
+  std::memcpy(t.record, t.old_record, length);
+  return ok;
+}
 
 bool evaluate_key(int i, uint8_t* out) {
   IndexHandle& x = ix(i);

@@ -11,6 +11,10 @@
 #include "engine/index.h"
 #include "engine/pool.h"
 
+namespace engine {
+struct KeyValue;
+}
+
 namespace engine::ndx {
 
 // The deepest tree we follow: a path longer than this can only come from a
@@ -211,5 +215,8 @@ TableHandle* owner(const IndexHandle& x);
 // Evaluates the key of the owner table's record buffer into out (key
 // length bytes). False after a message.
 bool evaluate_key(int i, uint8_t* out);
+// The key of a blank record of t, which decides the key's type and length;
+// the record buffer is left as it was. False after a message.
+bool evaluate_blank(const IndexHandle& x, TableHandle& t, KeyValue* v);
 
 }  // namespace engine::ndx
