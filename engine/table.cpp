@@ -355,11 +355,8 @@ int table_create(const std::string& path, const FieldDescriptor* field_specs, in
     if (mfd < 0) return -1;
     uint8_t head[24] = {};
     put32(head, 1);
-    const size_t slash = p.rfind('/');
-    const std::string file = slash == std::string::npos ? p : p.substr(slash + 1);
-    const std::string base = file.substr(0, file.rfind('.'));
-    for (size_t i = 0; i < 8 && i < base.size(); ++i)
-      head[8 + i] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(base[i])));
+    const std::string name = memo_header_name(p);
+    std::memcpy(head + 8, name.data(), name.size());
     head[18] = 0x02;
     head[19] = 0x01;
     put16(head + 20, 512);
