@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/index.h"
+#include "engine/little_endian.h"
 #include "engine/pool.h"
 
 namespace engine {
@@ -98,26 +99,11 @@ inline IndexBlock& slot(int32_t s) { return state().cache[s]; }
 // An index known to be open (callers have looked it up already).
 inline IndexHandle& ix(int i) { return state().pool.at(i); }
 
-// Little-endian fields.
-inline int16_t get16(const uint8_t* p) {
-  return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-inline int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-inline void put16(uint8_t* p, int v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
+// Little-endian fields, read signed: key counts and block numbers.
+inline int16_t get16(const uint8_t* p) { return static_cast<int16_t>(le::get16(p)); }
+inline int32_t get32(const uint8_t* p) { return static_cast<int32_t>(le::get32(p)); }
+inline void put16(uint8_t* p, int v) { le::put16(p, static_cast<uint32_t>(v)); }
+inline void put32(uint8_t* p, int32_t v) { le::put32(p, static_cast<uint32_t>(v)); }
 
 // A node: key count at 0, entries of (child, record number, key) from 4.
 inline int count(const uint8_t* d) { return get16(d); }

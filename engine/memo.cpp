@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/little_endian.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "platform/files.h"
@@ -28,13 +29,8 @@ constexpr int III_BLOCK = 512;
 constexpr int END_MARKS = 2;
 constexpr uint32_t UNLIMITED = 0xFFFFFFFFu;
 
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using le::get32;
+using le::put32;
 
 bool read_at(int fd, uint64_t offset, void* buffer, size_t n, size_t* got) {
   return platform::files().read(fd, offset, buffer, n, got).ok();

@@ -13,6 +13,7 @@
 #include "engine/error.h"
 #include "engine/index.h"
 #include "engine/index_hooks.h"
+#include "engine/little_endian.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
 #include "engine/pool.h"
@@ -36,18 +37,10 @@ int list_tail = -1;
 int current = -1;
 std::vector<char> expression_work;
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using le::get16;
+using le::get32;
+using le::put16;
+using le::put32;
 
 uint64_t record_offset(const TableHandle& t, int32_t recno) {
   return static_cast<uint64_t>(t.header_length) +
