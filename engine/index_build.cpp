@@ -398,14 +398,9 @@ class TreeWriter {
 
   int flush_writes() {
     if (pending_.empty()) return 0;
-    size_t put = 0;
-    const platform::Status s = platform::files().write(
-        x_.ndx_fd, static_cast<uint64_t>(first_pending_) * NDX_BLOCK_SIZE, pending_.data(),
-        pending_.size(), &put);
-    if (!s.ok() || put != pending_.size()) {
-      engine_error(ERR_WRITE, {x_.path});
+    if (write_bytes(x_, static_cast<uint64_t>(first_pending_) * NDX_BLOCK_SIZE, pending_.data(),
+                    pending_.size()) != 0)
       return -1;
-    }
     pending_.clear();
     return 0;
   }

@@ -167,15 +167,19 @@ int32_t fresh_slot() {
 
 }  // namespace
 
-int write_block(IndexHandle& x, IndexBlock& b) {
+int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n) {
   size_t put = 0;
-  const platform::Status s =
-      platform::files().write(x.ndx_fd, static_cast<uint64_t>(b.block_number) * NDX_BLOCK_SIZE,
-                              b.data, NDX_BLOCK_SIZE, &put);
-  if (!s.ok() || put != NDX_BLOCK_SIZE) {
+  const platform::Status s = platform::files().write(x.ndx_fd, offset, data, n, &put);
+  if (!s.ok() || put != n) {
     engine_error(ERR_WRITE, {x.path});
     return -1;
   }
+  return 0;
+}
+
+int write_block(IndexHandle& x, IndexBlock& b) {
+  if (write_bytes(x, static_cast<uint64_t>(b.block_number) * NDX_BLOCK_SIZE, b.data, NDX_BLOCK_SIZE) != 0)
+    return -1;
   b.changed = 0;
   return 0;
 }
@@ -290,14 +294,9 @@ int write_run(IndexHandle& x, const int32_t* run, int n) {
   if (n == 1) return write_block(x, slot(run[0]));
   static uint8_t buffer[WRITE_RUN_BLOCKS * NDX_BLOCK_SIZE];
   for (int k = 0; k < n; ++k) std::memcpy(buffer + k * NDX_BLOCK_SIZE, slot(run[k]).data, NDX_BLOCK_SIZE);
-  const size_t bytes = static_cast<size_t>(n) * NDX_BLOCK_SIZE;
-  size_t put = 0;
-  const platform::Status st = platform::files().write(
-      x.ndx_fd, static_cast<uint64_t>(slot(run[0]).block_number) * NDX_BLOCK_SIZE, buffer, bytes, &put);
-  if (!st.ok() || put != bytes) {
-    engine_error(ERR_WRITE, {x.path});
+  if (write_bytes(x, static_cast<uint64_t>(slot(run[0]).block_number) * NDX_BLOCK_SIZE, buffer,
+                  static_cast<size_t>(n) * NDX_BLOCK_SIZE) != 0)
     return -1;
-  }
   for (int k = 0; k < n; ++k) slot(run[k]).changed = 0;
   return 0;
 }

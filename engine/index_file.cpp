@@ -203,26 +203,12 @@ bool evaluate_key(int i, uint8_t* out) {
   return true;
 }
 
-int write_header(IndexHandle& x) {
-  size_t put = 0;
-  const platform::Status s = platform::files().write(x.ndx_fd, 0, x.header, NDX_HEADER_IMAGE, &put);
-  if (!s.ok() || put != NDX_HEADER_IMAGE) {
-    engine_error(ERR_WRITE, {x.path});
-    return -1;
-  }
-  return 0;
-}
+int write_header(IndexHandle& x) { return write_bytes(x, 0, x.header, NDX_HEADER_IMAGE); }
 
 int write_header_block(IndexHandle& x) {
   uint8_t block[NDX_BLOCK_SIZE] = {};
   std::memcpy(block, x.header, NDX_HEADER_IMAGE);
-  size_t put = 0;
-  const platform::Status s = platform::files().write(x.ndx_fd, 0, block, NDX_BLOCK_SIZE, &put);
-  if (!s.ok() || put != NDX_BLOCK_SIZE) {
-    engine_error(ERR_WRITE, {x.path});
-    return -1;
-  }
-  return 0;
+  return write_bytes(x, 0, block, NDX_BLOCK_SIZE);
 }
 
 int header_reread(int i) {

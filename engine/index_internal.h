@@ -176,6 +176,8 @@ void mark_changed(IndexHandle& x, int32_t s);
 // Cache and blocks.
 int32_t cache_take(int i);     // a free slot (evicting when needed); -1 after a message
 void cache_release(int32_t s);  // back to the free list
+// Writes n bytes at offset of the index file: 0, or -1 after the message.
+int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n);
 int write_block(IndexHandle& x, IndexBlock& b);
 int write_changed(int i);       // every changed block of the index; 0 or -1
 int discard_blocks(int i);      // write the changed ones, free every slot of the index
