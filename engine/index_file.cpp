@@ -126,6 +126,14 @@ int flush_one(int i) {
   return result;
 }
 
+// Every index of a table, as flush_one. 0 or -1.
+int flush_table(const TableHandle& t) {
+  int result = 0;
+  for (int k = t.first_index; k >= 0; k = ix(k).next)
+    if (flush_one(k) != 0) result = -1;
+  return result;
+}
+
 // A key's record number must name a record of the table. Records never
 // go away under an open table (only a rebuild removes them), so a number
 // within the count last seen needs no look at the file.
@@ -274,12 +282,8 @@ int lock_index(int i, bool wait) {
 
 int index_flush(int i) {
   if (i >= 0) return flush_one(i);
-  TableHandle* t = table_current();
-  if (!t) return 0;
-  int result = 0;
-  for (int k = t->first_index; k >= 0; k = ix(k).next)
-    if (flush_one(k) != 0) result = -1;
-  return result;
+  const TableHandle* t = table_current();
+  return t ? flush_table(*t) : 0;
 }
 
 std::vector<int> index_list(int table) {
@@ -601,12 +605,7 @@ class IndexLayer final : public IndexHooks {
     return result;
   }
 
-  int flush(TableHandle& t) override {
-    int result = 0;
-    for (int k = t.first_index; k >= 0; k = ix(k).next)
-      if (flush_one(k) != 0) result = -1;
-    return result;
-  }
+  int flush(TableHandle& t) override { return flush_table(t); }
 
   // Every index of the table, not only the selected one: the holder of the
   // table's lock may be waiting for any of them to keep its upkeep going,
