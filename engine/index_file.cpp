@@ -310,11 +310,8 @@ int index_open(const std::string& name) {
   if (!complete_path(name, "ndx", ERR_OPEN, &path)) return -1;
   const int open = index_find(path);
   if (open >= 0) return open;
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = table_needed();
+  if (!t) return -1;
   const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
@@ -458,11 +455,8 @@ std::string index_key_text(int i, const uint8_t* k) {
 }
 
 int d4seek(const void* key) {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = table_needed();
+  if (!t) return -1;
   const int i = t->selected_index >= 0 ? t->selected_index : t->first_index;
   if (i < 0) {
     engine_error(ERR_SEEK_NO_INDEX, {t->path});

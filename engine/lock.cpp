@@ -71,17 +71,10 @@ int side_open(const std::string& path, const std::string& ext, Share share, Crea
   return -1;
 }
 
-// The current table, or null after "No Open Database".
-TableHandle* current_table() {
-  TableHandle* t = table_current();
-  if (!t) engine_error(ERR_NO_DATABASE);
-  return t;
-}
-
 // Reopens the current table's file and indexes for update or for shared
 // use, letting go of every lock first.
 int reopen_current(bool for_update) {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   unlock(-1);
   std::string base, ext;
@@ -179,7 +172,7 @@ int unlock_region(int handle, uint64_t offset, uint64_t length) {
 
 int lock_record(int32_t recno, bool wait) {
   if (!locking_enabled) return 0;
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   if (t->lock_state == LOCK_FILE) return 0;
   if (recno > 0 && t->lock_recno == recno) return 0;
@@ -221,7 +214,7 @@ int lock_record(int32_t recno, bool wait) {
 }
 
 int unlock(int32_t what) {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int result = 0;
   if (what == -1 && index_hooks().flush(*t) != 0) result = -1;
@@ -252,7 +245,7 @@ int unlock(int32_t what) {
 }
 
 int unlock_record_and_flush() {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int result = unlock(1);
   if (index_hooks().flush(*t) != 0) result = -1;
@@ -260,7 +253,7 @@ int unlock_record_and_flush() {
 }
 
 int lock_table_and_indexes() {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   if (unlock(-1) != 0) return -1;
   if (lock_record(-1, true) != 0 || index_hooks().lock_all(*t) != 0) {

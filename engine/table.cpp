@@ -155,12 +155,6 @@ int read_record(TableHandle& t, int32_t recno, char* into) {
 
 void forget_read_ahead(TableHandle& t) { t.read_ahead_length = 0; }
 
-TableHandle* need_table() {
-  TableHandle* t = table_current();
-  if (!t) engine_error(ERR_NO_DATABASE);
-  return t;
-}
-
 // The field-name rule: upper case, cut at the first character that is not
 // a letter, a digit or "_", at most 10 characters.
 void clean_name(const char* in, char out[11]) {
@@ -490,7 +484,7 @@ int table_open(const std::string& path) {
 }
 
 int table_close() {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int result = 0;
   if (index_hooks().close_all(*t) != 0) result = -1;
@@ -536,6 +530,12 @@ int table_select(int n) {
 }
 
 TableHandle* table_current() { return tables.get(current); }
+
+TableHandle* table_needed() {
+  TableHandle* t = table_current();
+  if (!t) engine_error(ERR_NO_DATABASE);
+  return t;
+}
 int table_current_number() { return current; }
 TableHandle* table_handle(int n) { return tables.get(n); }
 
@@ -577,7 +577,7 @@ int record_length() {
 }
 
 int table_go(int32_t recno) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   const int32_t count = count_covering(*t, recno);
   if (count < 0) return -1;
@@ -608,7 +608,7 @@ namespace {
 
 // Top or bottom: through the selected index, or records 1 and count.
 int go_end(bool last) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int32_t recno = 0;
   if (t->selected_index >= 0) {
@@ -644,7 +644,7 @@ int table_top() { return go_end(false); }
 int table_bottom() { return go_end(true); }
 
 int table_skip(int32_t n) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   if (t->recno == 0) {
     const int r = table_top();
@@ -675,7 +675,7 @@ int table_skip(int32_t n) {
 }
 
 int table_write(int32_t recno) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int32_t count = recno > 0 ? count_covering(*t, recno) : 0;
   if (count < 0) return -1;
@@ -741,7 +741,7 @@ int table_write(int32_t recno) {
 namespace {
 
 int set_deletion(int32_t recno, char flag) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   const int r = table_go(recno);
   if (r != 0) return r;
@@ -895,14 +895,14 @@ int field_put_number(int n, double value) { return field_put(n, &value); }
 int field_put_logical(int n, int16_t value) { return field_put(n, &value); }
 
 int table_add_filter(RecordFilter fn) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t || !fn) return -1;
   t->filters.push_back(std::move(fn));
   return 0;
 }
 
 int table_drop_filter() {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t || t->filters.empty()) return -1;
   t->filters.pop_back();
   return 0;
@@ -924,7 +924,7 @@ int table_filtered() {
 namespace {
 
 int skip_filtered_from(int32_t n, int32_t last_accepted) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   const int32_t direction = n < 0 ? -1 : 1;
   const int64_t steps = n < 0 ? -static_cast<int64_t>(n) : n;
@@ -967,13 +967,13 @@ int skip_filtered_from(int32_t n, int32_t last_accepted) {
 }  // namespace
 
 int table_skip_filtered(int32_t n) {
-  const TableHandle* t = need_table();
+  const TableHandle* t = table_needed();
   if (!t) return -1;
   return skip_filtered_from(n, t->recno > 0 ? t->recno : 0);
 }
 
 int table_top_filtered() {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int r = table_top();
   if (r == 0) {
@@ -987,7 +987,7 @@ int table_top_filtered() {
 }
 
 int table_bottom_filtered() {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int r = table_bottom();
   if (r == 0) {
