@@ -59,16 +59,22 @@ std::string side_path(const std::string& path, const std::string& ext) {
   return full;
 }
 
-int side_open(const std::string& path, const std::string& ext, Share share, Create create) {
-  const std::string full = side_path(path, ext);
+// open_waiting, then the handle, or -1 after the message: a refusal that
+// outlasted the wait or a denied access is code 190, anything else the
+// failure to open or to create.
+int open_or_report(const std::string& path, Share share, Create create, const char* wait_text) {
   int h = -1;
-  const Status s = open_waiting(full, share, create, IN_USE_ELSEWHERE, &h);
+  const Status s = open_waiting(path, share, create, wait_text, &h);
   if (s.ok()) return h;
   if (s.is(Err::in_use) || s.is(Err::access))
-    engine_error(ERR_ACCESS, {full});
+    engine_error(ERR_ACCESS, {path});
   else
-    engine_error(create == Create::open_existing ? ERR_OPEN : ERR_CREATE, {full});
+    engine_error(create == Create::open_existing ? ERR_OPEN : ERR_CREATE, {path});
   return -1;
+}
+
+int side_open(const std::string& path, const std::string& ext, Share share, Create create) {
+  return open_or_report(side_path(path, ext), share, create, IN_USE_ELSEWHERE);
 }
 
 // Reopens the current table's file and indexes for update or for shared
@@ -123,14 +129,7 @@ int share_open(int mode, const std::string& path) {
     }
   }
   const Create create = mode == SHARE_OPEN ? Create::open_existing : Create::create_or_truncate;
-  int h = -1;
-  const Status s = open_waiting(path, Share::deny_none, create, EXCLUSIVE_ELSEWHERE, &h);
-  if (s.ok()) return h;
-  if (s.is(Err::in_use) || s.is(Err::access))
-    engine_error(ERR_ACCESS, {path});
-  else
-    engine_error(mode == SHARE_OPEN ? ERR_OPEN : ERR_CREATE, {path});
-  return -1;
+  return open_or_report(path, Share::deny_none, create, EXCLUSIVE_ELSEWHERE);
 }
 
 bool share_close(int handle) { return handle < 0 || platform::files().close(handle).ok(); }
