@@ -288,7 +288,9 @@ bool complete_path(const std::string& name, const char* extension, int code, std
 int table_create(const std::string& path, const FieldDescriptor* field_specs, int count) {
   if (engine_init() != 0) return -1;
   std::string p;
-  if (count > MAX_FIELDS || 32 * count + 34 > 32767) {
+  // The most fields whose header (32 bytes each, 34 more) fits in 32767.
+  static_assert(32 * MAX_FIELDS + 34 <= 32767 && 32 * (MAX_FIELDS + 1) + 34 > 32767);
+  if (count > MAX_FIELDS) {
     engine_error(ERR_CREATE, {"Too Many Fields", path});
     return -1;
   }
