@@ -974,37 +974,31 @@ int table_skip_filtered(int32_t n) {
   return skip_filtered_from(n, t->recno > 0 ? t->recno : 0);
 }
 
-int table_top_filtered() {
-  TableHandle* t = table_needed();
-  if (!t) return -1;
-  int r = table_top();
-  if (r == 0) {
-    const int f = table_filtered();
-    if (f < 0) r = -1;
-    else if (f > 0) r = skip_filtered_from(1, 0);
-  }
-  unlock_record_and_flush();
-  reporter().show_record_number(t->recno > 0 ? t->recno : 0);
-  return r;
-}
+namespace {
 
-int table_bottom_filtered() {
+// The first (last) record the filters accept.
+int go_end_filtered(bool last) {
   TableHandle* t = table_needed();
   if (!t) return -1;
-  int r = table_bottom();
+  int r = last ? table_bottom() : table_top();
   if (r == 0) {
     const int f = table_filtered();
     if (f < 0) {
       r = -1;
     } else if (f > 0) {
-      // The bottom record was rejected, so it is no place to come back to.
-      r = skip_filtered_from(-1, 0);
-      if (r == MOVE_AT_END) r = skip_filtered_from(1, 0);
+      // The end record was rejected, so it is no place to come back to.
+      r = skip_filtered_from(last ? -1 : 1, 0);
+      if (last && r == MOVE_AT_END) r = skip_filtered_from(1, 0);
     }
   }
   unlock_record_and_flush();
   reporter().show_record_number(t->recno > 0 ? t->recno : 0);
   return r;
 }
+
+}  // namespace
+
+int table_top_filtered() { return go_end_filtered(false); }
+int table_bottom_filtered() { return go_end_filtered(true); }
 
 }  // namespace engine
