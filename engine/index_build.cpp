@@ -362,10 +362,8 @@ class TreeWriter {
     uint8_t* e = l.data + 4 + l.held * el_;
     // A full branch keeps only its last child where the block ends.
     const int room = NDX_BLOCK_SIZE - (4 + l.held * el_);
-    uint8_t whole[NDX_KEY_MAX + 8] = {};
-    put32(whole, child_block);
-    put32(whole + 4, rec);
-    std::memcpy(whole + 8, k, static_cast<size_t>(b_.klen));
+    uint8_t whole[NDX_KEY_MAX + 8];
+    make_entry(whole, el_, b_.klen, child_block, rec, k);
     std::memcpy(e, whole, static_cast<size_t>(std::min(room, el_)));
     std::memcpy(l.last_key, k, static_cast<size_t>(b_.klen));
     ++l.held;

@@ -228,13 +228,6 @@ void store_node(uint8_t* d, const uint8_t* scratch, int el, int from, int n, int
   clear_tail(d, el);
 }
 
-void make_entry(uint8_t* e, int el, int klen, int32_t child_block, int32_t rec, const uint8_t* k) {
-  std::memset(e, 0, static_cast<size_t>(el));
-  put32(e, child_block);
-  put32(e + 4, rec);
-  std::memcpy(e + 8, k, static_cast<size_t>(klen));
-}
-
 // Inserts e at the cursor of the current block and splits full blocks on
 // the way up; a split root gets a new root above it. 0 when the entry went
 // into the current block, 1 after splits, -1 after a message.
