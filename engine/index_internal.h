@@ -117,12 +117,13 @@ inline int32_t child(const uint8_t* d, int el, int e) { return get32(entry(d, el
 inline int32_t recno(const uint8_t* d, int el, int e) { return get32(entry(d, el, e) + 4); }
 inline const uint8_t* key(const uint8_t* d, int el, int e) { return entry(d, el, e) + 8; }
 inline bool is_leaf(const uint8_t* d) { return get32(d + 4) == 0; }
-// An entry of el bytes: child, record number, the key, zeros after it.
+// An entry of el bytes: child, record number, the key, and the zero that
+// pads an odd key length (every byte is written; builds make one per key).
 inline void make_entry(uint8_t* e, int el, int klen, int32_t child_block, int32_t rec, const uint8_t* k) {
-  std::memset(e, 0, static_cast<size_t>(el));
   put32(e, child_block);
   put32(e + 4, rec);
   std::memcpy(e + 8, k, static_cast<size_t>(klen));
+  for (int j = 8 + klen; j < el; ++j) e[j] = 0;
 }
 // Bytes of a node in use: a branch keeps its last entry (the rightmost
 // child) whole where the block has room for it.
