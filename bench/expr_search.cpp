@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   std::printf("same test by hand in C++:     %12.0f records/s  (evaluator takes %.2f x its time)\n",
               records / hand, evaluate / hand);
   std::printf("table scan alone:             %12.0f records/s\n", scanned / scan);
-  std::printf("table scan with the condition:%12.0f records/s\n", found_scanning >= 0 ? scanned / search : 0.0);
+  std::printf("table scan with the condition:%12.0f records/s\n", scanned / search);
 
   expr_free(code);
   engine::table_close_all();

@@ -60,8 +60,7 @@ struct IndexBlock {
   int32_t block_number = 0;
   int16_t changed = 0;
   int16_t position = 0;
-  int owner = -1;       // the index whose path or saved list holds it; -1 free
-  bool mapped = false;  // found by its block number (it holds that block)
+  int owner = -1;  // the index whose path or saved list holds it; -1 free
   alignas(8) uint8_t data[NDX_BLOCK_SIZE] = {};
 };
 

@@ -58,7 +58,6 @@ struct Build {
 
   std::string work_path;  // the work file, once it exists
   int work_fd = -1;
-  int runs = 0;
   std::vector<size_t> run_length;  // records in each run written
 
   ~Build() { drop_work_file(); }
@@ -196,7 +195,6 @@ int write_run(Build& b, size_t n, const char* context) {
     }
   }
   b.run_length.push_back(n);
-  ++b.runs;
   return 0;
 }
 
@@ -207,11 +205,11 @@ class SortedKeys {
   explicit SortedKeys(Build& b) : b_(b) {}
 
   int start(size_t last_run) {
-    if (b_.runs == 0) {
+    const size_t k = b_.run_length.size();
+    if (k == 0) {
       single_ = last_run;
       return 0;
     }
-    const size_t k = static_cast<size_t>(b_.runs);
     if (k > static_cast<size_t>(index_limits().max_runs) || k > b_.capacity) {
       engine_error(ERR_OVERWRITTEN, {"BUILD_SORT"});
       return -1;
@@ -234,7 +232,7 @@ class SortedKeys {
   // The next sort record, null at the end; *failed after a read error.
   const uint8_t* next(bool* failed) {
     *failed = false;
-    if (b_.runs == 0) return at_ < single_ ? sorted(b_, at_++) : nullptr;
+    if (b_.run_length.empty()) return at_ < single_ ? sorted(b_, at_++) : nullptr;
     if (pending_ < runs_.size()) {
       // The run whose head was handed out last moves on now.
       Run& r = runs_[pending_];
@@ -364,10 +362,8 @@ class TreeWriter {
     uint8_t* e = l.data + 4 + l.held * el_;
     // A full branch keeps only its last child where the block ends.
     const int room = NDX_BLOCK_SIZE - (4 + l.held * el_);
-    uint8_t whole[NDX_KEY_MAX + 8] = {};
-    put32(whole, child_block);
-    put32(whole + 4, rec);
-    std::memcpy(whole + 8, k, static_cast<size_t>(b_.klen));
+    uint8_t whole[NDX_KEY_MAX + 8];
+    make_entry(whole, el_, b_.klen, child_block, rec, k);
     std::memcpy(e, whole, static_cast<size_t>(std::min(room, el_)));
     std::memcpy(l.last_key, k, static_cast<size_t>(b_.klen));
     ++l.held;
@@ -400,14 +396,9 @@ class TreeWriter {
 
   int flush_writes() {
     if (pending_.empty()) return 0;
-    size_t put = 0;
-    const platform::Status s = platform::files().write(
-        x_.ndx_fd, static_cast<uint64_t>(first_pending_) * NDX_BLOCK_SIZE, pending_.data(),
-        pending_.size(), &put);
-    if (!s.ok() || put != pending_.size()) {
-      engine_error(ERR_WRITE, {x_.path});
+    if (write_bytes(x_, static_cast<uint64_t>(first_pending_) * NDX_BLOCK_SIZE, pending_.data(),
+                    pending_.size()) != 0)
       return -1;
-    }
     pending_.clear();
     return 0;
   }
@@ -459,7 +450,7 @@ long read_and_sort(Build& b) {
     }
   }
   sort_run(b, held);
-  if (b.runs > 0) {
+  if (!b.run_length.empty()) {
     if (write_run(b, held, "Temporary Work File") != 0) return -1;
   }
   return static_cast<long>(held);
@@ -474,12 +465,7 @@ int prepare(Build& b) {
   x.key_code = key_evaluator().compile(expression);
   if (!x.key_code) return -1;
   KeyValue v;
-  const size_t length = static_cast<size_t>(t.record_length);
-  std::memcpy(t.old_record, t.record, length);
-  std::memset(t.record, ' ', length);
-  const bool ok = key_evaluator().evaluate(x.key_code, &v);
-  std::memcpy(t.record, t.old_record, length);
-  if (!ok) return -1;
+  if (!evaluate_blank(x, t, &v)) return -1;
   if (v.type == 'L') {
     engine_error(ERR_KEY_LOGICAL, {x.path});
     return -1;

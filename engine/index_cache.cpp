@@ -54,9 +54,16 @@ void ndx_set_expression(IndexHandle& x, const std::string& text) {
   std::memcpy(x.header + 24, text.data(), std::min<size_t>(text.size(), NDX_EXPRESSION_MAX - 1));
 }
 
+namespace {
+
+// The slots the cache may hold when it is first used after a reset.
+int32_t first_capacity() { return std::max(1, index_limits().cache_slots); }
+
+}  // namespace
+
 int index_cache_slots() {
   const State& st = state();
-  return st.capacity > 0 ? st.capacity : std::max(1, index_limits().cache_slots);
+  return st.capacity > 0 ? st.capacity : first_capacity();
 }
 
 int index_cache_free() {
@@ -160,15 +167,19 @@ int32_t fresh_slot() {
 
 }  // namespace
 
-int write_block(IndexHandle& x, IndexBlock& b) {
+int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n) {
   size_t put = 0;
-  const platform::Status s =
-      platform::files().write(x.ndx_fd, static_cast<uint64_t>(b.block_number) * NDX_BLOCK_SIZE,
-                              b.data, NDX_BLOCK_SIZE, &put);
-  if (!s.ok() || put != NDX_BLOCK_SIZE) {
+  const platform::Status s = platform::files().write(x.ndx_fd, offset, data, n, &put);
+  if (!s.ok() || put != n) {
     engine_error(ERR_WRITE, {x.path});
     return -1;
   }
+  return 0;
+}
+
+int write_block(IndexHandle& x, IndexBlock& b) {
+  if (write_bytes(x, static_cast<uint64_t>(b.block_number) * NDX_BLOCK_SIZE, b.data, NDX_BLOCK_SIZE) != 0)
+    return -1;
   b.changed = 0;
   return 0;
 }
@@ -181,9 +192,13 @@ BlockTable& table_of(int owner) {
   return tables[static_cast<size_t>(owner)];
 }
 
-void unmap(IndexBlock& b, int32_t s) {
-  if (b.mapped && table_of(b.owner).find(b.block_number) == s) table_of(b.owner).set(b.block_number, -1);
-  b.mapped = false;
+// Slot s no longer holds its block. A slot that holds none has block
+// number 0 (blocks of a tree start at 1); one whose index was discarded is
+// no longer in its table.
+void unmap(const IndexBlock& b, int32_t s) {
+  if (b.block_number <= 0) return;
+  BlockTable& table = table_of(b.owner);
+  if (table.find(b.block_number) == s) table.set(b.block_number, -1);
 }
 
 }  // namespace
@@ -192,7 +207,6 @@ void hold_block(int32_t s, int32_t block) {
   IndexBlock& b = slot(s);
   unmap(b, s);
   b.block_number = block;
-  b.mapped = true;
   table_of(b.owner).set(block, s);
 }
 
@@ -208,7 +222,7 @@ void cache_release(int32_t s) {
 
 int32_t cache_take(int i) {
   State& st = state();
-  if (st.capacity == 0) st.capacity = std::max(1, index_limits().cache_slots);
+  if (st.capacity == 0) st.capacity = first_capacity();
   int32_t s = -1;
   if (!st.free_slots.empty()) {
     s = st.free_slots.back();
@@ -280,14 +294,9 @@ int write_run(IndexHandle& x, const int32_t* run, int n) {
   if (n == 1) return write_block(x, slot(run[0]));
   static uint8_t buffer[WRITE_RUN_BLOCKS * NDX_BLOCK_SIZE];
   for (int k = 0; k < n; ++k) std::memcpy(buffer + k * NDX_BLOCK_SIZE, slot(run[k]).data, NDX_BLOCK_SIZE);
-  const size_t bytes = static_cast<size_t>(n) * NDX_BLOCK_SIZE;
-  size_t put = 0;
-  const platform::Status st = platform::files().write(
-      x.ndx_fd, static_cast<uint64_t>(slot(run[0]).block_number) * NDX_BLOCK_SIZE, buffer, bytes, &put);
-  if (!st.ok() || put != bytes) {
-    engine_error(ERR_WRITE, {x.path});
+  if (write_bytes(x, static_cast<uint64_t>(slot(run[0]).block_number) * NDX_BLOCK_SIZE, buffer,
+                  static_cast<size_t>(n) * NDX_BLOCK_SIZE) != 0)
     return -1;
-  }
   for (int k = 0; k < n; ++k) slot(run[k]).changed = 0;
   return 0;
 }

@@ -126,14 +126,12 @@ int flush_one(int i) {
   return result;
 }
 
-// The key of a blank record decides the key's type and length.
-bool evaluate_blank(IndexHandle& x, TableHandle& t, KeyValue* v) {
-  const size_t length = static_cast<size_t>(t.record_length);
-  std::memcpy(t.old_record, t.record, length);
-  std::memset(t.record, ' ', length);
-  const bool ok = key_evaluator().evaluate(x.key_code, v);
-  std::memcpy(t.record, t.old_record, length);
-  return ok;
+// Every index of a table, as flush_one. 0 or -1.
+int flush_table(const TableHandle& t) {
+  int result = 0;
+  for (int k = t.first_index; k >= 0; k = ix(k).next)
+    if (flush_one(k) != 0) result = -1;
+  return result;
 }
 
 // A key's record number must name a record of the table. Records never
@@ -179,6 +177,15 @@ namespace ndx {
 
 TableHandle* owner(const IndexHandle& x) { return table_handle(x.owner_table); }
 
+bool evaluate_blank(const IndexHandle& x, TableHandle& t, KeyValue* v) {
+  const size_t length = static_cast<size_t>(t.record_length);
+  std::memcpy(t.old_record, t.record, length);
+  std::memset(t.record, ' ', length);
+  const bool ok = key_evaluator().evaluate(x.key_code, v);
+  std::memcpy(t.record, t.old_record, length);
+  return ok;
+}
+
 bool evaluate_key(int i, uint8_t* out) {
   IndexHandle& x = ix(i);
   KeyValue v;
@@ -204,26 +211,12 @@ bool evaluate_key(int i, uint8_t* out) {
   return true;
 }
 
-int write_header(IndexHandle& x) {
-  size_t put = 0;
-  const platform::Status s = platform::files().write(x.ndx_fd, 0, x.header, NDX_HEADER_IMAGE, &put);
-  if (!s.ok() || put != NDX_HEADER_IMAGE) {
-    engine_error(ERR_WRITE, {x.path});
-    return -1;
-  }
-  return 0;
-}
+int write_header(IndexHandle& x) { return write_bytes(x, 0, x.header, NDX_HEADER_IMAGE); }
 
 int write_header_block(IndexHandle& x) {
   uint8_t block[NDX_BLOCK_SIZE] = {};
   std::memcpy(block, x.header, NDX_HEADER_IMAGE);
-  size_t put = 0;
-  const platform::Status s = platform::files().write(x.ndx_fd, 0, block, NDX_BLOCK_SIZE, &put);
-  if (!s.ok() || put != NDX_BLOCK_SIZE) {
-    engine_error(ERR_WRITE, {x.path});
-    return -1;
-  }
-  return 0;
+  return write_bytes(x, 0, block, NDX_BLOCK_SIZE);
 }
 
 int header_reread(int i) {
@@ -289,12 +282,8 @@ int lock_index(int i, bool wait) {
 
 int index_flush(int i) {
   if (i >= 0) return flush_one(i);
-  TableHandle* t = table_current();
-  if (!t) return 0;
-  int result = 0;
-  for (int k = t->first_index; k >= 0; k = ix(k).next)
-    if (flush_one(k) != 0) result = -1;
-  return result;
+  const TableHandle* t = table_current();
+  return t ? flush_table(*t) : 0;
 }
 
 std::vector<int> index_list(int table) {
@@ -321,11 +310,8 @@ int index_open(const std::string& name) {
   if (!complete_path(name, "ndx", ERR_OPEN, &path)) return -1;
   const int open = index_find(path);
   if (open >= 0) return open;
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = table_needed();
+  if (!t) return -1;
   const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
@@ -469,11 +455,8 @@ std::string index_key_text(int i, const uint8_t* k) {
 }
 
 int d4seek(const void* key) {
-  TableHandle* t = table_current();
-  if (!t) {
-    engine_error(ERR_NO_DATABASE);
-    return -1;
-  }
+  TableHandle* t = table_needed();
+  if (!t) return -1;
   const int i = t->selected_index >= 0 ? t->selected_index : t->first_index;
   if (i < 0) {
     engine_error(ERR_SEEK_NO_INDEX, {t->path});
@@ -616,12 +599,7 @@ class IndexLayer final : public IndexHooks {
     return result;
   }
 
-  int flush(TableHandle& t) override {
-    int result = 0;
-    for (int k = t.first_index; k >= 0; k = ix(k).next)
-      if (flush_one(k) != 0) result = -1;
-    return result;
-  }
+  int flush(TableHandle& t) override { return flush_table(t); }
 
   // Every index of the table, not only the selected one: the holder of the
   // table's lock may be waiting for any of them to keep its upkeep going,

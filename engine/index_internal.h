@@ -9,7 +9,12 @@
 #include <string>
 
 #include "engine/index.h"
+#include "engine/little_endian.h"
 #include "engine/pool.h"
+
+namespace engine {
+struct KeyValue;
+}
 
 namespace engine::ndx {
 
@@ -94,26 +99,11 @@ inline IndexBlock& slot(int32_t s) { return state().cache[s]; }
 // An index known to be open (callers have looked it up already).
 inline IndexHandle& ix(int i) { return state().pool.at(i); }
 
-// Little-endian fields.
-inline int16_t get16(const uint8_t* p) {
-  return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-inline int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-inline void put16(uint8_t* p, int v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
+// Little-endian fields, read signed: key counts and block numbers.
+inline int16_t get16(const uint8_t* p) { return static_cast<int16_t>(le::get16(p)); }
+inline int32_t get32(const uint8_t* p) { return static_cast<int32_t>(le::get32(p)); }
+inline void put16(uint8_t* p, int v) { le::put16(p, static_cast<uint32_t>(v)); }
+inline void put32(uint8_t* p, int32_t v) { le::put32(p, static_cast<uint32_t>(v)); }
 
 // A node: key count at 0, entries of (child, record number, key) from 4.
 inline int count(const uint8_t* d) { return get16(d); }
@@ -127,6 +117,14 @@ inline int32_t child(const uint8_t* d, int el, int e) { return get32(entry(d, el
 inline int32_t recno(const uint8_t* d, int el, int e) { return get32(entry(d, el, e) + 4); }
 inline const uint8_t* key(const uint8_t* d, int el, int e) { return entry(d, el, e) + 8; }
 inline bool is_leaf(const uint8_t* d) { return get32(d + 4) == 0; }
+// An entry of el bytes: child, record number, the key, and the zero that
+// pads an odd key length (every byte is written; builds make one per key).
+inline void make_entry(uint8_t* e, int el, int klen, int32_t child_block, int32_t rec, const uint8_t* k) {
+  put32(e, child_block);
+  put32(e + 4, rec);
+  std::memcpy(e + 8, k, static_cast<size_t>(klen));
+  for (int j = 8 + klen; j < el; ++j) e[j] = 0;
+}
 // Bytes of a node in use: a branch keeps its last entry (the rightmost
 // child) whole where the block has room for it.
 int used_bytes(const uint8_t* d, int el);
@@ -186,6 +184,8 @@ void mark_changed(IndexHandle& x, int32_t s);
 // Cache and blocks.
 int32_t cache_take(int i);     // a free slot (evicting when needed); -1 after a message
 void cache_release(int32_t s);  // back to the free list
+// Writes n bytes at offset of the index file: 0, or -1 after the message.
+int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n);
 int write_block(IndexHandle& x, IndexBlock& b);
 int write_changed(int i);       // every changed block of the index; 0 or -1
 int discard_blocks(int i);      // write the changed ones, free every slot of the index
@@ -211,5 +211,8 @@ TableHandle* owner(const IndexHandle& x);
 // Evaluates the key of the owner table's record buffer into out (key
 // length bytes). False after a message.
 bool evaluate_key(int i, uint8_t* out);
+// The key of a blank record of t, which decides the key's type and length;
+// the record buffer is left as it was. False after a message.
+bool evaluate_blank(const IndexHandle& x, TableHandle& t, KeyValue* v);
 
 }  // namespace engine::ndx

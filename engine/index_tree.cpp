@@ -152,15 +152,14 @@ int32_t i4skip(int i, int32_t n) {
     if (index_find_entry(i, t->recno, k) < 0) return -n;
   }
   {
-    IndexBlock& b = current(x);
-    if (!is_leaf(b.data)) {
-      const int r = top_or_bottom(i, false);  // after an insertion or a removal
-      if (r != 0) return r == SEEK_EOF ? 0 : -n;
-    } else if (b.position >= count(b.data)) {
-      const int r = top_or_bottom(i, true);
-      if (r != 0) return r == SEEK_EOF ? 0 : -n;
-    } else if (b.position < 0) {
-      const int r = top_or_bottom(i, false);
+    // A cursor off its entries starts again from an end: the first key when
+    // it rests on a branch (after an insertion or a removal) or before the
+    // first entry, the last when past the last.
+    const IndexBlock& b = current(x);
+    const bool leaf = is_leaf(b.data);
+    const bool past_last = leaf && b.position >= count(b.data);
+    if (!leaf || past_last || b.position < 0) {
+      const int r = top_or_bottom(i, past_last);
       if (r != 0) return r == SEEK_EOF ? 0 : -n;
     }
   }
@@ -227,13 +226,6 @@ void store_node(uint8_t* d, const uint8_t* scratch, int el, int from, int n, int
   const int bytes = std::min(n * el, NDX_BLOCK_SIZE - 4);
   std::memcpy(d + 4, scratch + 4 + from * el, static_cast<size_t>(bytes));
   clear_tail(d, el);
-}
-
-void make_entry(uint8_t* e, int el, int klen, int32_t child_block, int32_t rec, const uint8_t* k) {
-  std::memset(e, 0, static_cast<size_t>(el));
-  put32(e, child_block);
-  put32(e + 4, rec);
-  std::memcpy(e + 8, k, static_cast<size_t>(klen));
 }
 
 // Inserts e at the cursor of the current block and splits full blocks on

@@ -59,29 +59,28 @@ std::string side_path(const std::string& path, const std::string& ext) {
   return full;
 }
 
-int side_open(const std::string& path, const std::string& ext, Share share, Create create) {
-  const std::string full = side_path(path, ext);
+// open_waiting, then the handle, or -1 after the message: a refusal that
+// outlasted the wait or a denied access is code 190, anything else the
+// failure to open or to create.
+int open_or_report(const std::string& path, Share share, Create create, const char* wait_text) {
   int h = -1;
-  const Status s = open_waiting(full, share, create, IN_USE_ELSEWHERE, &h);
+  const Status s = open_waiting(path, share, create, wait_text, &h);
   if (s.ok()) return h;
   if (s.is(Err::in_use) || s.is(Err::access))
-    engine_error(ERR_ACCESS, {full});
+    engine_error(ERR_ACCESS, {path});
   else
-    engine_error(create == Create::open_existing ? ERR_OPEN : ERR_CREATE, {full});
+    engine_error(create == Create::open_existing ? ERR_OPEN : ERR_CREATE, {path});
   return -1;
 }
 
-// The current table, or null after "No Open Database".
-TableHandle* current_table() {
-  TableHandle* t = table_current();
-  if (!t) engine_error(ERR_NO_DATABASE);
-  return t;
+int side_open(const std::string& path, const std::string& ext, Share share, Create create) {
+  return open_or_report(side_path(path, ext), share, create, IN_USE_ELSEWHERE);
 }
 
 // Reopens the current table's file and indexes for update or for shared
 // use, letting go of every lock first.
 int reopen_current(bool for_update) {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   unlock(-1);
   std::string base, ext;
@@ -130,14 +129,7 @@ int share_open(int mode, const std::string& path) {
     }
   }
   const Create create = mode == SHARE_OPEN ? Create::open_existing : Create::create_or_truncate;
-  int h = -1;
-  const Status s = open_waiting(path, Share::deny_none, create, EXCLUSIVE_ELSEWHERE, &h);
-  if (s.ok()) return h;
-  if (s.is(Err::in_use) || s.is(Err::access))
-    engine_error(ERR_ACCESS, {path});
-  else
-    engine_error(mode == SHARE_OPEN ? ERR_OPEN : ERR_CREATE, {path});
-  return -1;
+  return open_or_report(path, Share::deny_none, create, EXCLUSIVE_ELSEWHERE);
 }
 
 bool share_close(int handle) { return handle < 0 || platform::files().close(handle).ok(); }
@@ -179,7 +171,7 @@ int unlock_region(int handle, uint64_t offset, uint64_t length) {
 
 int lock_record(int32_t recno, bool wait) {
   if (!locking_enabled) return 0;
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   if (t->lock_state == LOCK_FILE) return 0;
   if (recno > 0 && t->lock_recno == recno) return 0;
@@ -221,7 +213,7 @@ int lock_record(int32_t recno, bool wait) {
 }
 
 int unlock(int32_t what) {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int result = 0;
   if (what == -1 && index_hooks().flush(*t) != 0) result = -1;
@@ -252,7 +244,7 @@ int unlock(int32_t what) {
 }
 
 int unlock_record_and_flush() {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int result = unlock(1);
   if (index_hooks().flush(*t) != 0) result = -1;
@@ -260,7 +252,7 @@ int unlock_record_and_flush() {
 }
 
 int lock_table_and_indexes() {
-  TableHandle* t = current_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   if (unlock(-1) != 0) return -1;
   if (lock_record(-1, true) != 0 || index_hooks().lock_all(*t) != 0) {

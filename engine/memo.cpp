@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/little_endian.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "platform/files.h"
@@ -28,13 +29,8 @@ constexpr int III_BLOCK = 512;
 constexpr int END_MARKS = 2;
 constexpr uint32_t UNLIMITED = 0xFFFFFFFFu;
 
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using le::get32;
+using le::put32;
 
 bool read_at(int fd, uint64_t offset, void* buffer, size_t n, size_t* got) {
   return platform::files().read(fd, offset, buffer, n, got).ok();
@@ -45,8 +41,9 @@ bool write_at(int fd, uint64_t offset, const void* buffer, size_t n) {
   return platform::files().write(fd, offset, buffer, n, &put).ok() && put == n;
 }
 
-// The 8-character base name that a memo header carries for a table path.
-std::string header_name(const std::string& table_path) {
+}  // namespace
+
+std::string memo_header_name(const std::string& table_path) {
   const size_t slash = table_path.rfind('/');
   std::string file = slash == std::string::npos ? table_path : table_path.substr(slash + 1);
   const size_t dot = file.rfind('.');
@@ -56,12 +53,11 @@ std::string header_name(const std::string& table_path) {
   return file;
 }
 
+namespace {
+
 std::string memo_path_of(const std::string& table_path) {
-  const size_t slash = table_path.rfind('/');
-  const size_t dot = table_path.rfind('.');
-  const std::string base =
-      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? table_path
-                                                                              : table_path.substr(0, dot);
+  std::string base, ext;
+  split_path(table_path, &base, &ext);
   std::string found;
   if (platform::files().find_existing(base + ".dbt", &found).ok()) return found;
   return base + ".dbt";
@@ -200,7 +196,7 @@ int memo_open_checked(int table) {
   }
   char name[9] = {};
   std::memcpy(name, head + 8, 8);
-  if (strncasecmp(name, header_name(t->path).c_str(), 8) != 0) {
+  if (strncasecmp(name, memo_header_name(t->path).c_str(), 8) != 0) {
     engine_error(ERR_MEMO_NAME, {"File Name: ", path});
     share_close(fd);
     t->memo_fd = -1;
@@ -236,11 +232,13 @@ int memo_read(int field, int table, int max, char* buffer, int32_t recno) {
   const uint32_t block = block_of(*t, field);
   if (block == 0) return 0;
   if (ensure_open(table) != 0) return -1;
-  const std::string path = memo_path_of(t->path);
+  // The file's name is looked for only when a message needs it: this runs
+  // for every memo shown or copied.
+  const auto path = [t] { return memo_path_of(t->path); };
   const uint64_t start = static_cast<uint64_t>(block) * static_cast<uint64_t>(t->memo_block_size);
   const int lr = lock_region(t->memo_fd, true, start, static_cast<uint64_t>(max));
   if (lr != 0) {
-    if (lr == -2) engine_error(ERR_RECORD_IN_USE, {path});
+    if (lr == -2) engine_error(ERR_RECORD_IN_USE, {path()});
     return -1;
   }
   std::vector<char> data(static_cast<size_t>(std::max(max, 8)) + 8);
@@ -248,12 +246,12 @@ int memo_read(int field, int table, int max, char* buffer, int32_t recno) {
   int length = 0;
   int result = 0;
   if (!read_at(t->memo_fd, start, data.data(), static_cast<size_t>(std::max(max, 8)), &got)) {
-    engine_error(ERR_READ, {path});
+    engine_error(ERR_READ, {path()});
     result = -1;
   } else if (got >= 8 && static_cast<uint8_t>(data[0]) == 0xFF && static_cast<uint8_t>(data[1]) == 0xFF) {
     const uint32_t total = get32(reinterpret_cast<const uint8_t*>(data.data()) + 4);
     if (total > static_cast<uint32_t>(MEMO_MAX_LENGTH)) {
-      engine_error(ERR_MEMO_TOO_LONG, {path});
+      engine_error(ERR_MEMO_TOO_LONG, {path()});
       result = -1;
     } else {
       const int text = total >= 8 ? static_cast<int>(total) - 8 : 0;
@@ -261,7 +259,7 @@ int memo_read(int field, int table, int max, char* buffer, int32_t recno) {
       if (got < static_cast<size_t>(length) + 8) {
         size_t more = 0;
         if (!read_at(t->memo_fd, start, data.data(), static_cast<size_t>(length) + 8, &more)) {
-          engine_error(ERR_READ, {path});
+          engine_error(ERR_READ, {path()});
           result = -1;
         }
         got = more;
@@ -492,7 +490,7 @@ int memo_set_name(const std::string& table_path) {
     result = -1;
   } else {
     std::memset(head + 8, 0, 8);
-    const std::string name = header_name(table_path);
+    const std::string name = memo_header_name(table_path);
     std::memcpy(head + 8, name.data(), name.size());
     if (!write_at(fd, 0, head, sizeof head)) {
       engine_error(ERR_WRITE, {"Memo File: ", path});

@@ -17,6 +17,9 @@ void memo_set_type(int type);
 int memo_type();
 
 std::string memo_path(int table);
+// The 8-character base name, in upper case, that the header of a table's
+// memo file carries.
+std::string memo_header_name(const std::string& table_path);
 // Opens the memo file of a table: plainly, or checking its header. 0 or -1.
 int memo_open_plain(int table);
 int memo_open_checked(int table);

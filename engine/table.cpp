@@ -13,6 +13,7 @@
 #include "engine/error.h"
 #include "engine/index.h"
 #include "engine/index_hooks.h"
+#include "engine/little_endian.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
 #include "engine/pool.h"
@@ -36,18 +37,10 @@ int list_tail = -1;
 int current = -1;
 std::vector<char> expression_work;
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using le::get16;
+using le::get32;
+using le::put16;
+using le::put32;
 
 uint64_t record_offset(const TableHandle& t, int32_t recno) {
   return static_cast<uint64_t>(t.header_length) +
@@ -161,12 +154,6 @@ int read_record(TableHandle& t, int32_t recno, char* into) {
 }
 
 void forget_read_ahead(TableHandle& t) { t.read_ahead_length = 0; }
-
-TableHandle* need_table() {
-  TableHandle* t = table_current();
-  if (!t) engine_error(ERR_NO_DATABASE);
-  return t;
-}
 
 // The field-name rule: upper case, cut at the first character that is not
 // a letter, a digit or "_", at most 10 characters.
@@ -301,7 +288,9 @@ bool complete_path(const std::string& name, const char* extension, int code, std
 int table_create(const std::string& path, const FieldDescriptor* field_specs, int count) {
   if (engine_init() != 0) return -1;
   std::string p;
-  if (count > MAX_FIELDS || 32 * count + 34 > 32767) {
+  // The most fields whose header (32 bytes each, 34 more) fits in 32767.
+  static_assert(32 * MAX_FIELDS + 34 <= 32767 && 32 * (MAX_FIELDS + 1) + 34 > 32767);
+  if (count > MAX_FIELDS) {
     engine_error(ERR_CREATE, {"Too Many Fields", path});
     return -1;
   }
@@ -355,11 +344,8 @@ int table_create(const std::string& path, const FieldDescriptor* field_specs, in
     if (mfd < 0) return -1;
     uint8_t head[24] = {};
     put32(head, 1);
-    const size_t slash = p.rfind('/');
-    const std::string file = slash == std::string::npos ? p : p.substr(slash + 1);
-    const std::string base = file.substr(0, file.rfind('.'));
-    for (size_t i = 0; i < 8 && i < base.size(); ++i)
-      head[8 + i] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(base[i])));
+    const std::string name = memo_header_name(p);
+    std::memcpy(head + 8, name.data(), name.size());
     head[18] = 0x02;
     head[19] = 0x01;
     put16(head + 20, 512);
@@ -500,7 +486,7 @@ int table_open(const std::string& path) {
 }
 
 int table_close() {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int result = 0;
   if (index_hooks().close_all(*t) != 0) result = -1;
@@ -546,6 +532,12 @@ int table_select(int n) {
 }
 
 TableHandle* table_current() { return tables.get(current); }
+
+TableHandle* table_needed() {
+  TableHandle* t = table_current();
+  if (!t) engine_error(ERR_NO_DATABASE);
+  return t;
+}
 int table_current_number() { return current; }
 TableHandle* table_handle(int n) { return tables.get(n); }
 
@@ -587,7 +579,7 @@ int record_length() {
 }
 
 int table_go(int32_t recno) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   const int32_t count = count_covering(*t, recno);
   if (count < 0) return -1;
@@ -618,7 +610,7 @@ namespace {
 
 // Top or bottom: through the selected index, or records 1 and count.
 int go_end(bool last) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int32_t recno = 0;
   if (t->selected_index >= 0) {
@@ -654,7 +646,7 @@ int table_top() { return go_end(false); }
 int table_bottom() { return go_end(true); }
 
 int table_skip(int32_t n) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   if (t->recno == 0) {
     const int r = table_top();
@@ -685,7 +677,7 @@ int table_skip(int32_t n) {
 }
 
 int table_write(int32_t recno) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   int32_t count = recno > 0 ? count_covering(*t, recno) : 0;
   if (count < 0) return -1;
@@ -751,7 +743,7 @@ int table_write(int32_t recno) {
 namespace {
 
 int set_deletion(int32_t recno, char flag) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   const int r = table_go(recno);
   if (r != 0) return r;
@@ -905,14 +897,14 @@ int field_put_number(int n, double value) { return field_put(n, &value); }
 int field_put_logical(int n, int16_t value) { return field_put(n, &value); }
 
 int table_add_filter(RecordFilter fn) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t || !fn) return -1;
   t->filters.push_back(std::move(fn));
   return 0;
 }
 
 int table_drop_filter() {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t || t->filters.empty()) return -1;
   t->filters.pop_back();
   return 0;
@@ -934,7 +926,7 @@ int table_filtered() {
 namespace {
 
 int skip_filtered_from(int32_t n, int32_t last_accepted) {
-  TableHandle* t = need_table();
+  TableHandle* t = table_needed();
   if (!t) return -1;
   const int32_t direction = n < 0 ? -1 : 1;
   const int64_t steps = n < 0 ? -static_cast<int64_t>(n) : n;
@@ -977,42 +969,36 @@ int skip_filtered_from(int32_t n, int32_t last_accepted) {
 }  // namespace
 
 int table_skip_filtered(int32_t n) {
-  const TableHandle* t = need_table();
+  const TableHandle* t = table_needed();
   if (!t) return -1;
   return skip_filtered_from(n, t->recno > 0 ? t->recno : 0);
 }
 
-int table_top_filtered() {
-  TableHandle* t = need_table();
-  if (!t) return -1;
-  int r = table_top();
-  if (r == 0) {
-    const int f = table_filtered();
-    if (f < 0) r = -1;
-    else if (f > 0) r = skip_filtered_from(1, 0);
-  }
-  unlock_record_and_flush();
-  reporter().show_record_number(t->recno > 0 ? t->recno : 0);
-  return r;
-}
+namespace {
 
-int table_bottom_filtered() {
-  TableHandle* t = need_table();
+// The first (last) record the filters accept.
+int go_end_filtered(bool last) {
+  TableHandle* t = table_needed();
   if (!t) return -1;
-  int r = table_bottom();
+  int r = last ? table_bottom() : table_top();
   if (r == 0) {
     const int f = table_filtered();
     if (f < 0) {
       r = -1;
     } else if (f > 0) {
-      // The bottom record was rejected, so it is no place to come back to.
-      r = skip_filtered_from(-1, 0);
-      if (r == MOVE_AT_END) r = skip_filtered_from(1, 0);
+      // The end record was rejected, so it is no place to come back to.
+      r = skip_filtered_from(last ? -1 : 1, 0);
+      if (last && r == MOVE_AT_END) r = skip_filtered_from(1, 0);
     }
   }
   unlock_record_and_flush();
   reporter().show_record_number(t->recno > 0 ? t->recno : 0);
   return r;
 }
+
+}  // namespace
+
+int table_top_filtered() { return go_end_filtered(false); }
+int table_bottom_filtered() { return go_end_filtered(true); }
 
 }  // namespace engine

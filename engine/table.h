@@ -100,6 +100,8 @@ int table_close();
 int table_close_all();
 int table_select(int table);
 TableHandle* table_current();
+// The current table, or null after "No Open Database".
+TableHandle* table_needed();
 int table_current_number();
 // The handle of an open table by number; null for none.
 TableHandle* table_handle(int table);
