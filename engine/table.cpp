@@ -892,9 +892,28 @@ int field_put(int n, const void* value) {
   }
 }
 
-int field_put_text(int n, const char* text) { return field_put(n, text); }
-int field_put_number(int n, double value) { return field_put(n, &value); }
-int field_put_logical(int n, int16_t value) { return field_put(n, &value); }
+// The typed forms hand field_put only the kind of value the field's type
+// reads: a double read from a logical's two bytes, or text from a double,
+// would read past the value and store whatever lay behind it.
+namespace {
+bool field_takes(int n, const char* types) {
+  const int type = field_type(n);
+  return type > 0 && std::strchr(types, type) != nullptr;
+}
+}  // namespace
+
+int field_put_text(int n, const char* text) {
+  if (field_type(n) > 0 && !field_takes(n, "CDM")) return -5;
+  return field_put(n, text);
+}
+int field_put_number(int n, double value) {
+  if (field_type(n) > 0 && !field_takes(n, "NF")) return -5;
+  return field_put(n, &value);
+}
+int field_put_logical(int n, int16_t value) {
+  if (field_type(n) > 0 && !field_takes(n, "L")) return -5;
+  return field_put(n, &value);
+}
 
 int table_add_filter(RecordFilter fn) {
   TableHandle* t = table_needed();

@@ -141,6 +141,9 @@ int field_logical(int n);
 // 0 stored; -2 not a date (left blank); -3 too large (stars stored);
 // -4 null value; -5 a type that takes no value.
 int field_put(int n, const void* value);
+// The same with a value of one kind; -5 also when the field's type takes
+// another kind (text for C and D, a number for N and F, a flag for L), and
+// the field is left as it was.
 int field_put_text(int n, const char* text);
 int field_put_number(int n, double value);
 int field_put_logical(int n, int16_t value);

@@ -212,6 +212,20 @@ TEST_F(TableTest, FieldPutStoresAndReportsAsTheTypeSays) {
   EXPECT_EQ(field_put(0, nullptr), -4);
   EXPECT_EQ(field_put_text(6, "7"), -5);
   EXPECT_EQ(field_put_text(7, "x"), -1);
+  // A value of the wrong kind for the field is refused and stores nothing.
+  field_put_number(1, 1.5);
+  field_put_logical(5, 1);
+  field_put_text(0, "kept");
+  EXPECT_EQ(field_put_logical(1, 1), -5);
+  EXPECT_EQ(field_put_text(1, ""), -5);
+  EXPECT_EQ(field_put_number(0, 2.0), -5);
+  EXPECT_EQ(field_put_number(4, 2.0), -5);
+  EXPECT_EQ(field_put_text(5, ""), -5);
+  EXPECT_EQ(field_put_number(5, 0.0), -5);
+  EXPECT_STREQ(field_string(1), "   1.50");
+  EXPECT_STREQ(field_string(0), "kept ");
+  EXPECT_STREQ(field_string(4), "        ");
+  EXPECT_STREQ(field_string(5), "Y");
   EXPECT_EQ(field_ptr(7), nullptr);
   EXPECT_EQ(field_type(-1), -1);
 
