@@ -7,6 +7,11 @@ set(QUORL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
 
 function(quorl_warnings target)
   target_compile_options(${target} PRIVATE ${QUORL_WARNINGS})
+  # GCC 12 at -O3 takes the copies inside std::string's own concatenation
+  # for overlapping ones (a false alarm of that compiler, gone in 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(QUORL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
