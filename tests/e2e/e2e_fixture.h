@@ -1,7 +1,9 @@
 // What every journey starts with: a directory of its own and a tmux
 // session in it, the terminal printed when the journey fails, both removed
 // at the end; and the ways into and out of the built program (QUORL_BINARY,
-// which every journey's build defines).
+// which every journey's build defines). With QUORL_E2E_KEEP naming a
+// directory, each journey's files are copied there first (into a folder
+// named after the journey), so the files two builds write can be compared.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ class Journey : public ::testing::Test {
   void TearDown() override {
     if (HasFailure() && session) std::cerr << "The terminal:\n" << session->screen_text();
     session.reset();
+    keep_files();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -53,6 +56,18 @@ class Journey : public ::testing::Test {
 
   std::string dir;
   std::unique_ptr<TmuxSession> session;
+
+ private:
+  void keep_files() const {
+    const char* keep = getenv("QUORL_E2E_KEEP");
+    if (!keep || !*keep) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path to = std::filesystem::path(keep) / (std::string(info->test_suite_name()) + "." + info->name());
+    std::error_code ec;
+    std::filesystem::remove_all(to, ec);
+    std::filesystem::create_directories(to, ec);
+    std::filesystem::copy(dir, to, std::filesystem::copy_options::recursive, ec);
+  }
 };
 
 // The sample database and the table its look-up reads, copied from the
