@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/db_build.h"
 #include "database/relate.h"
-#include "database/revise_fields.h"
 #include "engine/convert.h"
 #include "engine/table.h"
 #include "expr/expr.h"
@@ -190,10 +188,6 @@ void calc_install() {
   set_relations(&database_relations());
   records::record_hooks.run_field_calculations = run_field_calculations;
   records::record_hooks.calculate_field = calculate_field_alone;
-}
-
-std::vector<std::pair<int, std::function<void()>>> calc_commands() {
-  return {{205, database_build_command}, {410, revise_fields_command}};
 }
 
 }  // namespace database

@@ -2,10 +2,6 @@
 // stored into the record buffer when a record is added, revised or recalculated.
 #pragma once
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 namespace database {
 
 // Runs every calculation of the open database in table order. 0, or -1
@@ -25,8 +21,5 @@ int calculate_field_alone(int n);
 // Installs the calculations into record entry and the relational
 // functions into the expression language.
 void calc_install();
-
-// Revise-Fields and Database-Build by menu code.
-std::vector<std::pair<int, std::function<void()>>> calc_commands();
 
 }  // namespace database

@@ -165,10 +165,4 @@ void form_describe_command() {
     std::memcpy(forms::form.description, old, sizeof old);
 }
 
-std::vector<std::pair<int, std::function<void()>>> database_commands() {
-  return {{201, database_open_command}, {202, database_close_command}, {209, database_describe_command},
-          {301, form_open_command},     {303, form_view_command},      {308, form_describe_command},
-          {204, database_new_command},  {507, view_fields_command}};
-}
-
 }  // namespace database

@@ -2,10 +2,7 @@
 // the set-up they need at start-up.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace database {
 
@@ -43,8 +40,5 @@ int load_form_command(bool keep_database, const char* title);
 // The descriptions the file selector shows beside databases and forms.
 std::string describe_database_file(const std::string& dbf_path);
 std::string describe_form_file(const std::string& frm_path);
-
-// The commands of this layer by menu code.
-std::vector<std::pair<int, std::function<void()>>> database_commands();
 
 }  // namespace database

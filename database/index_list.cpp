@@ -44,4 +44,18 @@ bool open_index_list() {
   return invalid;
 }
 
+void index_ordering_off() {
+  const forms::Workspace& w = forms::workspace;
+  if (w.db_handle < 0) return;
+  engine::table_select(w.db_handle);
+  engine::index_unselect();
+}
+
+void index_ordering_restore() {
+  const forms::Workspace& w = forms::workspace;
+  if (w.db_handle < 0 || w.active_index < 0) return;
+  engine::table_select(w.db_handle);
+  engine::index_select(w.active_index);
+}
+
 }  // namespace database

@@ -9,4 +9,10 @@ namespace database {
 // has open. True when an entry could not be opened.
 bool open_index_list();
 
+// Natural order for a command that works through the records as they are
+// stored: the open database's active index is deselected, and selected
+// again afterwards.
+void index_ordering_off();
+void index_ordering_restore();
+
 }  // namespace database

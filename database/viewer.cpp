@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "config/config_record.h"
-#include "database/form_setup.h"
+#include "database/commands.h"
 #include "database/navigate.h"
 #include "database/search.h"
 #include "database/workspace_ops.h"
@@ -435,11 +435,11 @@ void record_viewer() {
             restart = true;
           } else if (k == ALT_T && record_hooks.expression_tutor) {
             record_hooks.expression_tutor();
-          } else if (k == ALT_D && record_hooks.database_open) {
+          } else if (k == ALT_D) {
             select_database();
             engine::unlock(-1);
             engine::lock_set_enabled(1);
-            record_hooks.database_open();
+            database_open_command();
             restart = true;
           } else {
             ui::beep_error();
@@ -498,12 +498,6 @@ void find_dup_command() {
   if (find_duplicate() != 0) return;
   workspace.browse_mode = 8;
   record_viewer();
-}
-
-std::vector<std::pair<int, std::function<void()>>> record_commands() {
-  return {{306, form_setup_command},  {401, revise_add},         {402, revise_edit_command},
-          {501, view_look_command},   {502, view_search_command}, {503, view_match_command},
-          {504, view_query_command},  {603, find_dup_command}};
 }
 
 }  // namespace database

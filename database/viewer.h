@@ -2,10 +2,6 @@
 // record viewer with its modes, and the menu commands that start them.
 #pragma once
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 namespace database {
 
 // Revise-Add: new records through the form until the user leaves the
@@ -28,8 +24,5 @@ void view_search_command();
 void view_match_command();
 void view_query_command();
 void find_dup_command();
-
-// The commands of record entry and navigation by menu code.
-std::vector<std::pair<int, std::function<void()>>> record_commands();
 
 }  // namespace database

@@ -30,8 +30,6 @@ struct RecordHooks {
   // Selecting the active index, and turning index ordering off.
   std::function<void()> index_select;
   std::function<void()> index_off;
-  // Database-Open, from the viewer.
-  std::function<void()> database_open;
 };
 extern RecordHooks record_hooks;
 

@@ -1,135 +1,222 @@
 // The command table.
 #include "shell/commands.h"
 
-#include <utility>
+#include <algorithm>
+
+#include "database/calc.h"
+#include "database/commands.h"
+#include "database/db_build.h"
+#include "database/db_new.h"
+#include "database/form_setup.h"
+#include "database/index_list.h"
+#include "database/revise_fields.h"
+#include "database/view_fields.h"
+#include "database/viewer.h"
+#include "database/workspace_ops.h"
+#include "engine/table.h"
+#include "forms/workspace.h"
+#include "records/screen_lines.h"
+#include "shell/shell.h"
+#include "ui/manual.h"
 
 namespace shell {
 
-ShellServices services;
-
 namespace {
 
-using P = Precondition;
 using R = Reopen;
 
-// The eight locations of the manual's chapter on expressions.
-std::vector<int> with_expressions(std::vector<int> own) {
+// The eight locations of the manual's chapter on expressions, after the
+// command's own.
+std::vector<int> x(std::vector<int> own) {
   for (int l = 50; l <= 57; ++l) own.push_back(l);
   return own;
 }
 
-std::vector<Command> build_table() {
-  const auto x = with_expressions;
-  std::vector<Command> t = {
-      {101, "Manual-Qk Start", {}, P::none, R::item, false, {}},
-      {102, "Manual-About", {}, P::none, R::item, false, {}},
-      {103, "Manual-Using", {}, P::none, R::item, false, {}},
-      {104, "Manual-Database", {}, P::none, R::item, false, {}},
-      {105, "Manual-Form", {}, P::none, R::item, false, {}},
-      {106, "Manual-Index", {}, P::none, R::item, false, {}},
-      {107, "Manual-Expressn", {}, P::none, R::item, false, {}},
-      {108, "Manual-Printing", {}, P::none, R::item, false, {}},
-      {201, "Database-Open", {200, 201}, P::none, R::title, false, {}},
-      {202, "Database-Close", {210}, P::none, R::title, false, {}},
-      {204, "Database-New", {230, 231, 232, 233}, P::none, R::title, false, {}},
-      {205, "Database-Build", x({240, 241, 242, 243}), P::none, R::title, false, {}},
-      {206, "Database-Xport", {250, 461}, P::db_form, R::title, false, {}},
-      {207, "Database-Rename", {260, 261}, P::none, R::title, false, {}},
-      {208, "Database-Erase", {270}, P::none, R::title, false, {}},
-      {209, "Database-Describe", {280}, P::none, R::title, false, {}},
-      {301, "Form-Open", {300, 301}, P::none, R::title, false, {}},
-      {302, "Form-Print", {310}, P::none, R::title, false, {}},
-      {303, "Form-View", {320}, P::none, R::title, false, {}},
-      {305, "Form-New", {340}, P::none, R::title, false, {}},
-      {306, "Form-Setup", {350, 60}, P::none, R::title, false, {}},
-      {307, "Form-Edit", {360, 361, 362, 363, 364}, P::none, R::title, false, {}},
-      {308, "Form-Describe", {370}, P::none, R::title, false, {}},
-      {401, "Revise-Add", {}, P::none, R::title, false, {}},
-      {402, "Revise-Edit", {}, P::none, R::title, false, {}},
-      {403, "Revise-Delete", x({420}), P::db_form, R::title, true, {}},
-      {404, "Revise-Undelete", x({430}), P::db_form, R::title, true, {}},
-      {405, "Revise-Purge", {440}, P::none, R::title, false, {}},
-      {406, "Revise-Merge", {450}, P::db_form, R::title, false, {}},
-      {407, "Revise-Import", {460, 461}, P::db_form, R::title, false, {}},
-      {408, "Revise-Recalc", x({470}), P::db_form, R::title, true, {}},
-      {409, "Revise-Substitu", x({480}), P::db_form, R::title, true, {}},
-      {410, "Revise-Fields", x({490, 491}), P::db_form, R::title, false, {}},
-      {501, "View-Look", {}, P::none, R::title, false, {}},
-      {502, "View-Search", {510}, P::none, R::title, false, {}},
-      {503, "View-Match", {520}, P::none, R::title, false, {}},
-      {504, "View-Query", x({530, 531, 532, 533}), P::none, R::title, false, {}},
-      {505, "View-Browse", x({540}), P::database, R::title, false, {}},
-      {506, "View-Report", x({550}), P::db_form, R::title, false, {}},
-      {507, "View-Fields", {560}, P::database, R::title, false, {}},
-      {508, "View-Info", {570}, P::none, R::title, false, {}},
-      {601, "Index-Select", {600}, P::none, R::title, false, {}},
-      {602, "Index-Off", {610}, P::none, R::title, false, {}},
-      {603, "Index-Find Dup", {620}, P::database, R::title, false, {}},
-      {604, "Index-Create", x({630, 631}), P::none, R::title, false, {}},
-      {605, "Index-Rebuild", {640}, P::none, R::title, false, {}},
-      {606, "Index-Erase", {650}, P::none, R::title, false, {}},
-      {607, "Index-Include", {660}, P::none, R::title, false, {}},
-      {608, "Index-Default", {670}, P::none, R::title, false, {}},
-      {609, "Index-Test", {680}, P::database, R::title, false, {}},
-      {701, "Print-Multiple", x({800}), P::none, R::title, false, {}},
+// Code, item, description; path, help, check, reopen, natural order,
+// function (and the pages of a Manual item). A command that is not built
+// yet has no function.
+const std::vector<Command> COMMANDS = {
+      // Manual
+      {101, "Qk Start", "Basic information on how to quickly start using Pendrix DataBase.",
+       "Manual-Qk Start", {}, nullptr, R::item, false, nullptr, {4, 20050}},
+      {102, "About   ", "What is Pendrix DataBase.  General overview.",
+       "Manual-About", {}, nullptr, R::item, false, nullptr, {3, 20100}},
+      {103, "Using   ", "Using Pendrix DataBase.  Basically goes over the main menu options.",
+       "Manual-Using", {}, nullptr, R::item, false, nullptr, {2, 20200}},
+      {104, "Database", "Describes how to work with databases and what options are possible.",
+       "Manual-Database", {}, nullptr, R::item, false, nullptr, {6, 20300}},
+      {105, "Form    ", "Describes how to work with forms and how they relate to databases.",
+       "Manual-Form", {}, nullptr, R::item, false, nullptr, {6, 20400}},
+      {106, "Index   ", "Describes how to order your database records for easier access.",
+       "Manual-Index", {}, nullptr, R::item, false, nullptr, {5, 20500}},
+      {107, "Expressn", "Detailed description of expressions, how to create and use them.",
+       "Manual-Expressn", {}, nullptr, R::item, false, nullptr, {8, 50}},
+      {108, "Printing", "Printing tips plus info on mutiple font support for HP LaserJet printers.",
+       "Manual-Printing", {}, nullptr, R::item, false, nullptr, {9, 20700}},
+      // Database
+      {201, "Open    ", "Select an existing database (uses same name for form).",
+       "Database-Open", {200, 201}, nullptr, R::title, false, database::database_open_command},
+      {202, "Close   ", "Close all active index, database, memo and related files.",
+       "Database-Close", {210}, nullptr, R::title, false, database::database_close_command},
+      {203, "QuitPrgm", "Exit Pendrix DataBase after closing all files.",
+       "Database-QuitPrgm", {}, nullptr, R::title, false, exit_confirmation},
+      {204, "New     ", "Create a new database with or without a form.",
+       "Database-New", {230, 231, 232, 233}, nullptr, R::title, false, database::database_new_command},
+      {205, "Build   ", "Rebuild (clone) current database, or build a new one from an alternate form.",
+       "Database-Build", x({240, 241, 242, 243}), nullptr, R::title, false, database::database_build_command},
+      {206, "Xport   ", "Export selected records of the current database.",
+       "Database-Xport", {250, 461}, needs_db_form, R::title, false, nullptr},
+      {207, "Rename  ", "Rename a database and all its associated files.",
+       "Database-Rename", {260, 261}, nullptr, R::title, false, nullptr},
+      {208, "Erase   ", "Erase a database and all its associated files.",
+       "Database-Erase", {270}, nullptr, R::title, false, nullptr},
+      {209, "Describe", "Change the current database's description.",
+       "Database-Describe", {280}, nullptr, R::title, false, database::database_describe_command},
+      // Form
+      {301, "Open    ", "Select an existing form.",
+       "Form-Open", {300, 301}, nullptr, R::title, false, database::form_open_command},
+      {302, "Print   ", "Print the current form.",
+       "Form-Print", {310}, nullptr, R::title, false, nullptr},
+      {303, "View    ", "View the current form.",
+       "Form-View", {320}, nullptr, R::title, false, database::form_view_command},
+      {304, "QuitPrgm", "Exit Pendrix DataBase after closing all files.",
+       "Form-QuitPrgm", {}, nullptr, R::title, false, exit_confirmation},
+      {305, "New     ", "Create a new master form.",
+       "Form-New", {340}, nullptr, R::title, false, nullptr},
+      {306, "Setup   ", "Assign names to each field in the form, before creating database.",
+       "Form-Setup", {350, 60}, nullptr, R::title, false, database::form_setup_command},
+      {307, "Edit    ", "Revise an existing master form.",
+       "Form-Edit", {360, 361, 362, 363, 364}, nullptr, R::title, false, nullptr},
+      {308, "Describe", "Change the current form's description.",
+       "Form-Describe", {370}, nullptr, R::title, false, database::form_describe_command},
+      // Revise
+      {401, "Add     ", "Add records to database by entering data into form.",
+       "Revise-Add", {}, nullptr, R::title, false, database::revise_add},
+      {402, "Edit    ", "Make modifications to existing records via form.",
+       "Revise-Edit", {}, nullptr, R::title, false, database::revise_edit_command},
+      {403, "Delete  ", "Delete all undeleted records matching selection criteria.",
+       "Revise-Delete", x({420}), needs_db_form, R::title, true, nullptr},
+      {404, "Undelete", "Restore all deleted records matching selection criteria.",
+       "Revise-Undelete", x({430}), needs_db_form, R::title, true, nullptr},
+      {405, "Purge   ", "Purge deleted records from database (possibly compresses file).",
+       "Revise-Purge", {440}, nullptr, R::title, false, nullptr},
+      {406, "Merge   ", "Add records from another dbf-format database.",
+       "Revise-Merge", {450}, needs_db_form, R::title, false, nullptr},
+      {407, "Import  ", "Add records from a non-dbf-format database.",
+       "Revise-Import", {460, 461}, needs_db_form, R::title, false, nullptr},
+      {408, "Recalc  ", "Recalculate all Field Calculations and Math Fields in selected records.",
+       "Revise-Recalc", x({470}), needs_db_form, R::title, true, nullptr},
+      {409, "Substitu", "Substitute data in a particular field of certain records.",
+       "Revise-Substitu", x({480}), needs_db_form, R::title, true, nullptr},
+      {410, "Fields  ", "Change database field definitions for current database.",
+       "Revise-Fields", x({490, 491}), needs_db_form, R::title, false, database::revise_fields_command},
+      // View
+      {501, "Look   ", "Look through the database record by record.",
+       "View-Look", {}, nullptr, R::title, false, database::view_look_command},
+      {502, "Search ", "Search for record matching given value at any position.",
+       "View-Search", {510}, nullptr, R::title, false, database::view_search_command},
+      {503, "Match  ", "Find record(s) that match a wildcard mask.",
+       "View-Match", {520}, nullptr, R::title, false, database::view_match_command},
+      {504, "Query  ", "Search for record matching index value, then expression.",
+       "View-Query", x({530, 531, 532, 533}), nullptr, R::title, false, database::view_query_command},
+      {505, "Browse ", "Shows one record per line for quick overview.",
+       "View-Browse", x({540}), needs_database, R::title, false, nullptr},
+      {506, "Report ", "Display a quick report on any field, from all selected records.",
+       "View-Report", x({550}), needs_db_form, R::title, false, nullptr},
+      {507, "Fields ", "Display field definitions for current database.",
+       "View-Fields", {560}, needs_database, R::title, false, database::view_fields_command},
+      {508, "Info   ", "Display Pendrix DataBase system status.",
+       "View-Info", {570}, nullptr, R::title, false, nullptr},
+      // Index
+      {601, "Select  ", "Activate an index from the Index List.",
+       "Index-Select", {600}, nullptr, R::title, false, nullptr},
+      {602, "Off     ", "Turn off index-ordering of records.  Deactivates current index.",
+       "Index-Off", {610}, nullptr, R::title, false, nullptr},
+      {603, "Find Dup", "Find records with duplicate index values.",
+       "Index-Find Dup", {620}, needs_database, R::title, false, database::find_dup_command},
+      {604, "Create  ", "Create a new index for the database and add it to the Index List.",
+       "Index-Create", x({630, 631}), nullptr, R::title, false, nullptr},
+      {605, "Rebuild ", "Rebuild all indexes in the Index List.",
+       "Index-Rebuild", {640}, nullptr, R::title, false, nullptr},
+      {606, "Erase   ", "Erase one of the existing indexes (erase file and remove from List).",
+       "Index-Erase", {650}, nullptr, R::title, false, nullptr},
+      {607, "Include ", "Include existing index file into Index List.",
+       "Index-Include", {660}, nullptr, R::title, false, nullptr},
+      {608, "Default ", "Set default index in the Index List.",
+       "Index-Default", {670}, nullptr, R::title, false, nullptr},
+      {609, "Test    ", "Test all of current database's index files for accuracy.",
+       "Index-Test", {680}, needs_database, R::title, false, nullptr},
+      // Print
+      {701, "Multiple", "Print all records that match the given selection criteria.",
+       "Print-Multiple", x({800}), nullptr, R::title, false, nullptr},
       // Print-Single makes its own check after the print setup.
-      {702, "Print-Single", {810}, P::none, R::title, false, {}},
-      {703, "Print-Labels", x({820, 821, 822}), P::db_form, R::title, false, {}},
-      {704, "Print-Alternat", x({830}), P::none, R::title, false, {}},
+      {702, "Single  ", "Print current record from the database.",
+       "Print-Single", {810}, nullptr, R::title, false, nullptr},
+      {703, "Labels  ", "Print all selected records in label mode, using alternate form.",
+       "Print-Labels", x({820, 821, 822}), needs_db_form, R::title, false, nullptr},
+      {704, "Alternat", "Use alternate form to print all selected records.",
+       "Print-Alternat", x({830}), nullptr, R::title, false, nullptr},
       // Print-Report opens a database first when none is open, then checks.
-      {705, "Print-Report", {840, 841, 842, 843}, P::none, R::title, false, {}},
-      {706, "Print-Fields", {850}, P::database, R::title, false, {}},
-      {707, "Print-Preload", {860, 861}, P::form, R::title, false, {}},
-      {708, "Print-Unload", {870}, P::none, R::title, false, {}},
-      {801, "Config-Retain", {1100}, P::none, R::title, false, {}},
-      {802, "Config-Colors", {1110}, P::none, R::title, false, {}},
-      {803, "Config-Printer", {701, 702, 703, 704, 705}, P::none, R::title, false, {}},
-      {804, "Config-Files", {1130}, P::none, R::title, false, {}},
-      {805, "Config-Memory", {1140, 1141, 1142}, P::none, R::title, false, {}},
-      {806, "Config-Other", {1150, 1151, 1152}, P::none, R::title, false, {}},
-      {807, "Config-Install", {1160, 1161}, P::none, R::title, false, {}},
-      {808, "Config-Lock", {}, P::none, R::title, false, {}},
-  };
-  return t;
+      {705, "Report  ", "Print a pre-defined report or create a new one.",
+       "Print-Report", {840, 841, 842, 843}, nullptr, R::title, false, nullptr},
+      {706, "Fields  ", "Print field definitions report to printer.",
+       "Print-Fields", {850}, needs_database, R::title, false, nullptr},
+      {707, "Preload ", "For HP LaserJet Type E only, preload fonts, macros & master form.",
+       "Print-Preload", {860, 861}, needs_form, R::title, false, nullptr},
+      {708, "Unload  ", "For HP LaserJet Type E only, reset printer to clear any preloaded data.",
+       "Print-Unload", {870}, nullptr, R::title, false, nullptr},
+      // Config
+      {801, "Retain ", "Retain changes, save them to disk, and use these new defaults immediately.",
+       "Config-Retain", {1100}, nullptr, R::title, false, nullptr},
+      {802, "Colors ", "Change the default colors throughout Pendrix DataBase.",
+       "Config-Colors", {1110}, nullptr, R::title, false, nullptr},
+      {803, "Printer", "Configure default printer type and other printer related options.",
+       "Config-Printer", {701, 702, 703, 704, 705}, nullptr, R::title, false, nullptr},
+      {804, "Files  ", "Change default path names, memo file type and file listing options.",
+       "Config-Files", {1130}, nullptr, R::title, false, nullptr},
+      {805, "Memory ", "Change how Pendrix DataBase handles form memory and swapping.",
+       "Config-Memory", {1140, 1141, 1142}, nullptr, R::title, false, nullptr},
+      {806, "Other  ", "Change some miscellaneous view, sound and math options.",
+       "Config-Other", {1150, 1151, 1152}, nullptr, R::title, false, nullptr},
+      {807, "Install", "Load and use the defaults from any configuration file.",
+       "Config-Install", {1160, 1161}, nullptr, R::title, false, nullptr},
+      {808, "Lock   ", "Lock/Unlock database/form creation and revision functions.",
+       "Config-Lock", {}, nullptr, R::title, false, nullptr},
+};
+
+void clear_last_status() { forms::workspace.last_status = 0; }
+
+void redraw_status_line() {
+  records::show_title_line();
+  if (forms::workspace.db_handle >= 0) {
+    engine::table_select(forms::workspace.db_handle);
+    records::show_record_number(static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)));
+  }
 }
 
-std::vector<Command>& table() {
-  static std::vector<Command> t = build_table();
-  return t;
+void show_manual_pages(int count, int first) {
+  ui::manual_set_topics(count, first);
+  ui::show_manual(0);
 }
+
+const Program PROGRAM = {COMMANDS,
+                         {clear_last_status, redraw_status_line, database::index_ordering_off,
+                          database::index_ordering_restore, show_manual_pages}};
 
 }  // namespace
 
-const std::vector<Command>& command_table() { return table(); }
+std::span<const Command> command_table() { return COMMANDS; }
 
-const Command* find_command(int code) {
-  for (const Command& c : table())
+const Command* find_command(std::span<const Command> commands, int code) {
+  for (const Command& c : commands)
     if (c.code == code) return &c;
   return nullptr;
 }
 
-void set_command(int code, std::function<void()> run) {
-  for (Command& c : table())
-    if (c.code == code) c.run = std::move(run);
-}
+bool needs_database() { return database::require_database() != 0; }
+bool needs_form() { return database::require_form() != 0; }
+bool needs_db_form() { return database::require_db_form() != 0; }
 
-ManualTopic manual_topic(int code) {
-  switch (code) {
-    case 101: return {4, 20050};
-    case 102: return {3, 20100};
-    case 103: return {2, 20200};
-    case 104: return {6, 20300};
-    case 105: return {6, 20400};
-    case 106: return {5, 20500};
-    case 107: return {8, 50};
-    case 108: return {9, 20700};
-    default: return {0, 0};
-  }
-}
-
-void commands_reset() {
-  table() = build_table();
-  services = ShellServices{};
-}
+const Program& quorl_program() { return PROGRAM; }
 
 }  // namespace shell

@@ -1,19 +1,15 @@
-// What each menu code runs: its help locations, the check it needs first,
-// where the menu reopens, and the command itself.
+// The program's commands: one row for each pull-down item, holding its
+// code, its menu entry, its help locations, its check and its function.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <vector>
 
 namespace shell {
 
-enum class Precondition {
-  none,
-  database,  // an open database
-  form,      // a loaded form
-  db_form,   // an open database, a loaded form, and field names that match it
-};
+// A check made before a command runs; false after its own message.
+using Check = bool (*)();
 
 // Where the menu opens after the command.
 enum class Reopen {
@@ -21,47 +17,51 @@ enum class Reopen {
   item,   // the same item, pull-down open (the Manual items)
 };
 
-struct Command {
-  int16_t code;
-  const char* path;              // Menu-Item, as messages name commands
-  std::vector<int> help;         // empty: the single location 0
-  Precondition precondition;
-  Reopen reopen;
-  bool index_ordering_off;       // natural order while it runs
-  std::function<void()> run;     // empty until the command exists
-};
-
-// The commands by menu code; codes not listed (0, the two QuitPrgm items)
-// ask to exit.
-const std::vector<Command>& command_table();
-// The row of a code, or nullptr.
-const Command* find_command(int code);
-// Gives a command its code to run (the layer that builds it installs it).
-void set_command(int code, std::function<void()> run);
-
-// What the shell needs from the layers that own the workspace; each is
-// optional until that layer exists.
-struct ShellServices {
-  std::function<bool()> require_database;
-  std::function<bool()> require_form;
-  std::function<bool()> require_db_form;
-  std::function<void()> index_ordering_off;      // deselect the active index
-  std::function<void()> index_ordering_restore;  // select active_index again
-  std::function<void()> clear_last_status;
-  std::function<void()> redraw_status_line;
-  // Opens the manual with count consecutive locations from first.
-  std::function<void(int count, int first)> manual;
-};
-extern ShellServices services;
-
-// The manual pages of the Manual items (count, first location), or 0, 0.
+// The manual pages a Manual item shows: count locations from first.
 struct ManualTopic {
-  int count;
-  int first;
+  int count = 0;
+  int first = 0;
 };
-ManualTopic manual_topic(int code);
 
-// Every command forgotten, the table as built, for tests.
-void commands_reset();
+struct Command {
+  int16_t code;             // menu * 100 + item
+  const char* item;         // the item as its pull-down shows it
+  const char* description;  // the help line under the menu for the item
+  const char* path;         // Menu-Item, as messages name the command
+  std::vector<int> help;    // the help locations; empty: the single location 0
+  Check check;              // null: none, or the command makes its own
+  Reopen reopen;
+  bool natural_order;       // runs with index ordering off
+  void (*run)();            // null: not built yet, the menu comes back
+  ManualTopic manual = {};  // a Manual item: the pages it shows instead
+};
+
+// The commands in menu order (their codes ascending).
+std::span<const Command> command_table();
+// The row of a code in commands, or nullptr (0, Esc on the bar, has none).
+const Command* find_command(std::span<const Command> commands, int code);
+
+// The checks of the rows: an open database; a loaded form; both, with
+// field names that match.
+bool needs_database();
+bool needs_form();
+bool needs_db_form();
+
+// What the main loop does around every command, from the layers below.
+struct CommandSupport {
+  void (*clear_last_status)();
+  void (*redraw_status_line)();
+  void (*index_ordering_off)();      // before a command with natural_order
+  void (*index_ordering_restore)();  // after it
+  void (*show_manual)(int count, int first);
+};
+
+// The commands the loop offers and what it does around them.
+struct Program {
+  std::span<const Command> commands;
+  CommandSupport support;
+};
+// This program: command_table() with the workspace's support.
+const Program& quorl_program();
 
 }  // namespace shell

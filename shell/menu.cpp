@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/keycodes.h"
 #include "ui/colours.h"
@@ -35,107 +36,6 @@ const Entry TITLES[] = {
     {"Config  ", "Configure Pendrix DataBase colors, printer, etc."},
 };
 
-const Entry MANUAL[] = {
-    {"Qk Start", "Basic information on how to quickly start using Pendrix DataBase."},
-    {"About   ", "What is Pendrix DataBase.  General overview."},
-    {"Using   ", "Using Pendrix DataBase.  Basically goes over the main menu options."},
-    {"Database", "Describes how to work with databases and what options are possible."},
-    {"Form    ", "Describes how to work with forms and how they relate to databases."},
-    {"Index   ", "Describes how to order your database records for easier access."},
-    {"Expressn", "Detailed description of expressions, how to create and use them."},
-    {"Printing", "Printing tips plus info on mutiple font support for HP LaserJet printers."},
-};
-
-const Entry DATABASE[] = {
-    {"Open    ", "Select an existing database (uses same name for form)."},
-    {"Close   ", "Close all active index, database, memo and related files."},
-    {"QuitPrgm", "Exit Pendrix DataBase after closing all files."},
-    {"New     ", "Create a new database with or without a form."},
-    {"Build   ", "Rebuild (clone) current database, or build a new one from an alternate form."},
-    {"Xport   ", "Export selected records of the current database."},
-    {"Rename  ", "Rename a database and all its associated files."},
-    {"Erase   ", "Erase a database and all its associated files."},
-    {"Describe", "Change the current database's description."},
-};
-
-const Entry FORM[] = {
-    {"Open    ", "Select an existing form."},
-    {"Print   ", "Print the current form."},
-    {"View    ", "View the current form."},
-    {"QuitPrgm", "Exit Pendrix DataBase after closing all files."},
-    {"New     ", "Create a new master form."},
-    {"Setup   ", "Assign names to each field in the form, before creating database."},
-    {"Edit    ", "Revise an existing master form."},
-    {"Describe", "Change the current form's description."},
-};
-
-const Entry REVISE[] = {
-    {"Add     ", "Add records to database by entering data into form."},
-    {"Edit    ", "Make modifications to existing records via form."},
-    {"Delete  ", "Delete all undeleted records matching selection criteria."},
-    {"Undelete", "Restore all deleted records matching selection criteria."},
-    {"Purge   ", "Purge deleted records from database (possibly compresses file)."},
-    {"Merge   ", "Add records from another dbf-format database."},
-    {"Import  ", "Add records from a non-dbf-format database."},
-    {"Recalc  ", "Recalculate all Field Calculations and Math Fields in selected records."},
-    {"Substitu", "Substitute data in a particular field of certain records."},
-    {"Fields  ", "Change database field definitions for current database."},
-};
-
-const Entry VIEW[] = {
-    {"Look   ", "Look through the database record by record."},
-    {"Search ", "Search for record matching given value at any position."},
-    {"Match  ", "Find record(s) that match a wildcard mask."},
-    {"Query  ", "Search for record matching index value, then expression."},
-    {"Browse ", "Shows one record per line for quick overview."},
-    {"Report ", "Display a quick report on any field, from all selected records."},
-    {"Fields ", "Display field definitions for current database."},
-    {"Info   ", "Display Pendrix DataBase system status."},
-};
-
-const Entry INDEX[] = {
-    {"Select  ", "Activate an index from the Index List."},
-    {"Off     ", "Turn off index-ordering of records.  Deactivates current index."},
-    {"Find Dup", "Find records with duplicate index values."},
-    {"Create  ", "Create a new index for the database and add it to the Index List."},
-    {"Rebuild ", "Rebuild all indexes in the Index List."},
-    {"Erase   ", "Erase one of the existing indexes (erase file and remove from List)."},
-    {"Include ", "Include existing index file into Index List."},
-    {"Default ", "Set default index in the Index List."},
-    {"Test    ", "Test all of current database's index files for accuracy."},
-};
-
-const Entry PRINT[] = {
-    {"Multiple", "Print all records that match the given selection criteria."},
-    {"Single  ", "Print current record from the database."},
-    {"Labels  ", "Print all selected records in label mode, using alternate form."},
-    {"Alternat", "Use alternate form to print all selected records."},
-    {"Report  ", "Print a pre-defined report or create a new one."},
-    {"Fields  ", "Print field definitions report to printer."},
-    {"Preload ", "For HP LaserJet Type E only, preload fonts, macros & master form."},
-    {"Unload  ", "For HP LaserJet Type E only, reset printer to clear any preloaded data."},
-};
-
-const Entry CONFIG[] = {
-    {"Retain ", "Retain changes, save them to disk, and use these new defaults immediately."},
-    {"Colors ", "Change the default colors throughout Pendrix DataBase."},
-    {"Printer", "Configure default printer type and other printer related options."},
-    {"Files  ", "Change default path names, memo file type and file listing options."},
-    {"Memory ", "Change how Pendrix DataBase handles form memory and swapping."},
-    {"Other  ", "Change some miscellaneous view, sound and math options."},
-    {"Install", "Load and use the defaults from any configuration file."},
-    {"Lock   ", "Lock/Unlock database/form creation and revision functions."},
-};
-
-template <size_t N>
-void fill(MenuBar& bar, int menu, int width, const Entry (&entries)[N]) {
-  bar.item_width[menu] = static_cast<int16_t>(width);
-  bar.item_count[menu] = static_cast<int16_t>(N);
-  for (size_t i = 0; i < N; ++i) {
-    bar.item_name[menu][i] = entries[i].name;
-    bar.item_help[menu][i] = entries[i].help;
-  }
-}
 
 char bar_title[40];
 
@@ -302,20 +202,28 @@ class MenuRun {
 
 }  // namespace
 
-void fill_menu_bar() {
+void fill_menu_bar(std::span<const Command> commands) {
   MenuBar& bar = main_menu;
   bar = MenuBar{};
   std::snprintf(bar_title, sizeof bar_title, "\x10 Pendrix DataBase V%4.2f \x11", 2.63);
   bar.title = bar_title;
-  fill(bar, 0, 8, TITLES);
-  fill(bar, 1, 8, MANUAL);
-  fill(bar, 2, 8, DATABASE);
-  fill(bar, 3, 8, FORM);
-  fill(bar, 4, 8, REVISE);
-  fill(bar, 5, 7, VIEW);
-  fill(bar, 6, 8, INDEX);
-  fill(bar, 7, 8, PRINT);
-  fill(bar, 8, 7, CONFIG);
+  bar.item_width[0] = static_cast<int16_t>(std::strlen(TITLES[0].name));
+  bar.item_count[0] = MENU_TITLES;
+  for (int t = 0; t < MENU_TITLES; ++t) {
+    bar.item_name[0][t] = TITLES[t].name;
+    bar.item_help[0][t] = TITLES[t].help;
+  }
+  // Each command is the item code % 100 of the pull-down code / 100; the
+  // items of a pull-down are as wide as their (padded) names.
+  for (const Command& c : commands) {
+    const int menu = c.code / 100;
+    const int item = c.code % 100 - 1;
+    if (menu < 1 || menu > MENU_TITLES || item < 0 || item >= MENU_ITEMS_MAX) continue;
+    bar.item_name[menu][item] = c.item;
+    bar.item_help[menu][item] = c.description;
+    bar.item_count[menu] = static_cast<int16_t>(std::max<int>(bar.item_count[menu], item + 1));
+    bar.item_width[menu] = static_cast<int16_t>(std::strlen(c.item));
+  }
 }
 
 int run_menu(const MenuBar& bar, int start_code) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "shell/commands.h"
 
 namespace shell {
 
@@ -20,8 +23,8 @@ struct MenuBar {
 // The program's one menu bar.
 extern MenuBar main_menu;
 
-// Fills main_menu from the program's menu texts.
-void fill_menu_bar();
+// Fills main_menu: the titles, and an item for each command.
+void fill_menu_bar(std::span<const Command> commands = command_table());
 
 // Shows the menu from start_code (title * 100 + item, item 0 for the bar
 // alone) and returns the chosen code, or 0 when the user left the bar with

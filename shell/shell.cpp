@@ -13,19 +13,13 @@
 #include "config/ui_reporter.h"
 #include "database/calc.h"
 #include "database/commands.h"
-#include "database/viewer.h"
-#include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
-#include "forms/workspace.h"
-#include "records/hooks.h"
-#include "records/screen_lines.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
 #include "platform/shutdown.h"
 #include "platform/video.h"
-#include "shell/commands.h"
 #include "shell/menu.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -57,49 +51,6 @@ void give_back() {
   if (!state.start_dir.empty()) (void)!chdir(state.start_dir.c_str());
 }
 
-// Each check shows its own message when it fails.
-bool run_precondition(Precondition p) {
-  auto holds = [](const std::function<bool()>& check) { return !check || check(); };
-  switch (p) {
-    case Precondition::database: return holds(services.require_database);
-    case Precondition::form: return holds(services.require_form);
-    case Precondition::db_form: return holds(services.require_db_form);
-    case Precondition::none: break;
-  }
-  return true;
-}
-
-// The workspace layer: its start-up, its checks and its commands, where
-// nothing else was installed for them.
-void install_workspace() {
-  database::database_start();
-  database::calc_install();
-  if (!services.require_database) services.require_database = [] { return database::require_database() != 0; };
-  if (!services.require_form) services.require_form = [] { return database::require_form() != 0; };
-  if (!services.require_db_form) services.require_db_form = [] { return database::require_db_form() != 0; };
-  if (!services.clear_last_status) services.clear_last_status = [] { forms::workspace.last_status = 0; };
-  auto commands = database::database_commands();
-  for (auto& entry : database::record_commands()) commands.push_back(std::move(entry));
-  for (auto& entry : database::calc_commands()) commands.push_back(std::move(entry));
-  for (const auto& [code, run] : commands) {
-    const Command* c = find_command(code);
-    if (c && !c->run) set_command(code, run);
-  }
-  if (!services.redraw_status_line)
-    services.redraw_status_line = [] {
-      records::show_title_line();
-      if (forms::workspace.db_handle >= 0) {
-        engine::table_select(forms::workspace.db_handle);
-        records::show_record_number(static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)));
-      }
-    };
-  if (!records::record_hooks.database_open)
-    records::record_hooks.database_open = [] {
-      const Command* open = find_command(201);
-      if (open && open->run) open->run();
-    };
-}
-
 }  // namespace
 
 bool check_dos_version() {
@@ -123,8 +74,8 @@ void exit_confirmation() {
   state.last_command = 200;
 }
 
-void dispatch(int code) {
-  const Command* cmd = find_command(code);
+void dispatch(const Program& program, int code) {
+  const Command* cmd = find_command(program.commands, code);
   if (!cmd) {
     exit_confirmation();
     return;
@@ -136,30 +87,31 @@ void dispatch(int code) {
       if (ui::help_context.count < ui::HELP_MAX)
         ui::help_context.locations[ui::help_context.count++] = static_cast<int16_t>(loc);
   }
-  const ManualTopic topic = manual_topic(code);
-  if (topic.count) {
-    if (services.manual) services.manual(topic.count, topic.first);
+  const CommandSupport& support = program.support;
+  if (cmd->manual.count) {
+    support.show_manual(cmd->manual.count, cmd->manual.first);
     return;
   }
   // A command not built yet returns to the menu.
   if (!cmd->run) return;
-  if (!run_precondition(cmd->precondition)) return;
-  if (cmd->index_ordering_off && services.index_ordering_off) services.index_ordering_off();
+  // Each check shows its own message when it fails.
+  if (cmd->check && !cmd->check()) return;
+  if (cmd->natural_order) support.index_ordering_off();
   cmd->run();
-  if (cmd->index_ordering_off && services.index_ordering_restore) services.index_ordering_restore();
+  if (cmd->natural_order) support.index_ordering_restore();
 }
 
-void loop_once() {
+void loop_once(const Program& program) {
   state.last_command = static_cast<int16_t>(run_menu(main_menu, state.last_command));
-  if (services.clear_last_status) services.clear_last_status();
+  program.support.clear_last_status();
   ui::ui_push(0);
   ui::help_set({0});
-  dispatch(state.last_command);
+  dispatch(program, state.last_command);
   ui::ui_pop();
-  if (services.redraw_status_line) services.redraw_status_line();
+  program.support.redraw_status_line();
 }
 
-int quorl_main(int argc, char** argv) {
+int quorl_main(int argc, char** argv, const Program& program) {
   // The system must offer what the program needs before anything changes.
   if (!check_dos_version() || !check_free_memory()) return 1;
 
@@ -182,7 +134,7 @@ int quorl_main(int argc, char** argv) {
   config::read_switches(argc, argv);
 
   ui::manual_load_index();
-  fill_menu_bar();
+  fill_menu_bar(program.commands);
   ui::input_init();
   engine::engine_init();
   engine::lock_set_enabled(1);
@@ -190,7 +142,8 @@ int quorl_main(int argc, char** argv) {
   // back, at a confirmed exit and on a hang-up alike.
   platform::shutdown_register([] { engine::table_close_all(); });
   // Registered after the tables, so the side files close first.
-  install_workspace();
+  database::database_start();
+  database::calc_install();
 
   ui::screen_init();
   // The terminal says whether it reports the mouse once the screen is up.
@@ -198,25 +151,17 @@ int quorl_main(int argc, char** argv) {
   ui::full_screen_window_open();
   state.screen_open = true;
   config::install_interface();
-  if (!services.manual)
-    services.manual = [](int count, int first) {
-      ui::manual_set_topics(count, first);
-      ui::show_manual(0);
-    };
   ui::help_set({1});
   ui::macro_autostart();
 
   state.last_command = 200;
   state.quit = false;
-  while (!state.quit) loop_once();
+  while (!state.quit) loop_once(program);
 
   platform::shutdown_run();
   return 0;
 }
 
-void shell_reset() {
-  state = ShellState{};
-  commands_reset();
-}
+void shell_reset() { state = ShellState{}; }
 
 }  // namespace shell

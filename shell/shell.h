@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/commands.h"
+
 namespace shell {
 
 struct ShellState {
@@ -18,17 +20,18 @@ struct ShellState {
 extern ShellState state;
 
 // Runs the program: start-up, the loop until a confirmed exit, the end.
-// Returns the exit status (1 when a start-up check refused to run).
-int quorl_main(int argc, char** argv);
+// Returns the exit status (1 when a start-up check refused to run). Tests
+// may give the loop commands of their own.
+int quorl_main(int argc, char** argv, const Program& program = quorl_program());
 
 // The start-up checks of the system; false after their message and key.
 bool check_dos_version();
 bool check_free_memory();
 
 // One pass of the loop: the menu, then the chosen command.
-void loop_once();
+void loop_once(const Program& program);
 // Runs the command of a menu code with its help locations and check.
-void dispatch(int code);
+void dispatch(const Program& program, int code);
 // "Exit Pendrix DataBase.  Are you sure (Y/N)"; Y ends the loop.
 void exit_confirmation();
 

@@ -19,8 +19,25 @@ using testing_support::TempDir;
 
 namespace {
 
+// The program's commands with some rows running a test's own function and
+// the loop's support recorded; what the functions see goes to the test
+// that runs.
+struct TestProgram {
+  std::vector<shell::Command> commands{shell::command_table().begin(), shell::command_table().end()};
+  shell::CommandSupport support = shell::quorl_program().support;
+  void set(int code, void (*run)()) {
+    for (shell::Command& c : commands)
+      if (c.code == code) c.run = run;
+  }
+  void set_check(int code, shell::Check check) {
+    for (shell::Command& c : commands)
+      if (c.code == code) c.check = check;
+  }
+  shell::Program program() const { return {commands, support}; }
+};
+
 class MainLoopTest : public ScreenTest {
- protected:
+ public:
   // Runs the program with keys; the configuration file named does not exist.
   int run(std::initializer_list<uint16_t> k) {
     snaps = SnapshotKeys(k);
@@ -30,14 +47,27 @@ class MainLoopTest : public ScreenTest {
     EXPECT_EQ(snaps.left(), 0u);
     return status;
   }
-  // Installs a command that records what the shell set up for it.
-  void record(int code) {
-    shell::set_command(code, [this, code] {
-      ran.push_back(code);
-      help.assign(ui::help_context.locations, ui::help_context.locations + ui::help_context.count);
-      depth = ui::ui_depth();
+  // Gives a command a function that records what the shell set up for it.
+  template <int code>
+  void record() {
+    test_program.set(code, [] {
+      MainLoopTest& t = *running;
+      t.ran.push_back(code);
+      t.help.assign(ui::help_context.locations, ui::help_context.locations + ui::help_context.count);
+      t.depth = ui::ui_depth();
     });
   }
+  void SetUp() override {
+    ScreenTest::SetUp();
+    running = this;
+  }
+  void TearDown() override {
+    running = nullptr;
+    ScreenTest::TearDown();
+  }
+
+  static MainLoopTest* running;
+  TestProgram test_program;
   bool bar_highlights(const Video& s, int title_col) { return SnapshotKeys::attr(s, 1, title_col) == 0x7F; }
 
   TempDir dir;
@@ -45,7 +75,10 @@ class MainLoopTest : public ScreenTest {
   std::vector<int> ran;
   std::vector<int16_t> help;
   int depth = -1;
+  std::vector<std::string> calls;
 };
+
+MainLoopTest* MainLoopTest::running = nullptr;
 
 using V = SnapshotKeys;
 
@@ -92,13 +125,12 @@ TEST_F(MainLoopTest, QuitPrgmItemsAskToExit) {
 }
 
 TEST_F(MainLoopTest, CommandsRunWithTheirHelpLocationsBetweenPushAndPop) {
-  shell::shell_reset();
-  record(201);
-  record(401);
-  record(205);
+  record<201>();
+  record<401>();
+  record<205>();
   snaps = SnapshotKeys({'D', 'O', 'R', 'A', 'D', 'B', KB_ESC, 'Y'});
   platform::set_keys(&snaps);
-  EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}, true), 0);
+  EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}, test_program.program()), 0);
   platform::set_keys(&keys);
   EXPECT_EQ(ran, (std::vector<int>{201, 401, 205}));
   EXPECT_EQ(help, (std::vector<int16_t>{240, 241, 242, 243, 50, 51, 52, 53, 54, 55, 56, 57}));
@@ -109,29 +141,25 @@ TEST_F(MainLoopTest, CommandsRunWithTheirHelpLocationsBetweenPushAndPop) {
 }
 
 TEST_F(MainLoopTest, ChecksAndIndexOrderingAroundACommand) {
-  std::vector<std::string> calls;
-  auto install = [&] {
-    shell::set_command(505, [&] { calls.push_back("browse"); });
-    shell::set_command(403, [&] { calls.push_back("delete"); });
-    shell::services.require_database = [&] {
-      calls.push_back("require_database");
-      return false;
-    };
-    shell::services.require_db_form = [&] {
-      calls.push_back("require_db_form");
-      return true;
-    };
-    shell::services.index_ordering_off = [&] { calls.push_back("off"); };
-    shell::services.index_ordering_restore = [&] { calls.push_back("restore"); };
-    shell::services.clear_last_status = [&] { calls.push_back("clear"); };
-    shell::services.redraw_status_line = [&] { calls.push_back("status"); };
-    shell::services.manual = [&](int n, int first) { calls.push_back(std::to_string(n) + "@" + std::to_string(first)); };
-  };
-  shell::shell_reset();
-  install();
+  test_program.set(505, [] { running->calls.push_back("browse"); });
+  test_program.set(403, [] { running->calls.push_back("delete"); });
+  test_program.set_check(505, [] {
+    running->calls.push_back("require_database");
+    return false;
+  });
+  test_program.set_check(403, [] {
+    running->calls.push_back("require_db_form");
+    return true;
+  });
+  shell::CommandSupport& s = test_program.support;
+  s.index_ordering_off = [] { running->calls.push_back("off"); };
+  s.index_ordering_restore = [] { running->calls.push_back("restore"); };
+  s.clear_last_status = [] { running->calls.push_back("clear"); };
+  s.redraw_status_line = [] { running->calls.push_back("status"); };
+  s.show_manual = [](int n, int first) { running->calls.push_back(std::to_string(n) + "@" + std::to_string(first)); };
   snaps = SnapshotKeys({'V', 'B', 'R', 'D', 'M', 'U', KB_ESC, KB_ESC, 'Y'});
   platform::set_keys(&snaps);
-  EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}, true), 0);
+  EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}, test_program.program()), 0);
   platform::set_keys(&keys);
   EXPECT_EQ(calls, (std::vector<std::string>{"clear", "require_database", "status", "clear", "require_db_form",
                                              "off", "delete", "restore", "status", "clear", "2@20200", "status",

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "shell/commands.h"
 #include "tests/support/files.h"
 
 namespace testing_support {
 
-// Runs quorl_main with the arguments (the program name is added) and
-// returns its status; the shutdown registry is cleared first, and the
-// shell's state and commands unless keep_commands is set (for tests that
-// installed commands).
-int run_program(std::vector<std::string> args, bool keep_commands = false);
+// Runs quorl_main with the arguments (the program name is added) and the
+// commands of program, and returns its status; the shutdown registry and
+// the shell's state are cleared first.
+int run_program(std::vector<std::string> args, const shell::Program& program = shell::quorl_program());
 
 }  // namespace testing_support
