@@ -24,6 +24,7 @@
 #include "records/screen_lines.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
+#include "ui/key_bindings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
@@ -301,6 +302,227 @@ int revise_current_record() {
   }
 }
 
+namespace {
+
+// One run of the viewer between its starts: the mode's lines, and whether
+// they are to be drawn again.
+struct ViewerScreen {
+  ViewerMode mode;
+  bool lines = true;     // the mode line and key line are drawn next
+  bool restart = false;  // the viewer starts again (another index or database)
+};
+
+using ViewerKey = ui::KeyBinding<ViewerScreen>;
+using ui::KeyResult;
+
+// Runs a movement; the record and its number are shown by it.
+template <int (*move)()>
+KeyResult go(ViewerScreen&, uint16_t) {
+  move();
+  return KeyResult::stay;
+}
+
+KeyResult scroll(ViewerScreen&, uint16_t key) {
+  switch (key) {
+    case KB_UP: scroll_view(-10, 0); break;
+    case KB_DOWN: scroll_view(10, 0); break;
+    case KB_LEFT: scroll_view(0, -10); break;
+    case KB_RIGHT: scroll_view(0, 10); break;
+    case KB_CTRL_LEFT: scroll_view(0, -form.column_count); break;
+    default: scroll_view(0, form.column_count); break;
+  }
+  return KeyResult::stay;
+}
+
+// A dialog that used the screen: its lines are drawn again afterwards.
+KeyResult redrawn(ViewerScreen& s) {
+  s.lines = true;
+  return KeyResult::stay;
+}
+
+KeyResult search(ViewerScreen& s, uint16_t) {
+  ui::help_set({510, 511});
+  search_dialog();
+  show_current_record();
+  return redrawn(s);
+}
+
+KeyResult match(ViewerScreen& s, uint16_t) {
+  ui::help_set({520});
+  match_dialog();
+  show_current_record();
+  return redrawn(s);
+}
+
+KeyResult query(ViewerScreen& s, uint16_t) {
+  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
+  query_command_dialog();
+  show_current_record();
+  return redrawn(s);
+}
+
+KeyResult next_duplicate(ViewerScreen& s, uint16_t) {
+  records::show_message_line("Searching for next duplicate ...");
+  find_duplicate();
+  return redrawn(s);
+}
+
+KeyResult record_number(ViewerScreen& s, uint16_t) {
+  if (goto_record_number() == 0) show_current_record();
+  return redrawn(s);
+}
+
+KeyResult add(ViewerScreen& s, uint16_t) {
+  locking_for_update();
+  revise_add();
+  locking_for_browse();
+  show_current_record();
+  return redrawn(s);
+}
+
+KeyResult delete_or_recall(ViewerScreen&, uint16_t) {
+  toggle_deletion();
+  return KeyResult::stay;
+}
+
+KeyResult edit(ViewerScreen& s, uint16_t) {
+  edit_shown_record();
+  return redrawn(s);
+}
+
+KeyResult leave(ViewerScreen&, uint16_t) { return KeyResult::leave; }
+
+KeyResult save_filled_out(ViewerScreen& s, uint16_t) {
+  save_filled_form(false);
+  return redrawn(s);
+}
+
+KeyResult write_ascii(ViewerScreen& s, uint16_t) {
+  save_filled_form(true);
+  return redrawn(s);
+}
+
+bool can_print(const ViewerScreen&) { return static_cast<bool>(record_hooks.print_record); }
+bool can_print_alternate(const ViewerScreen&) { return static_cast<bool>(record_hooks.print_alternate); }
+bool can_print_label(const ViewerScreen&) { return static_cast<bool>(record_hooks.print_label); }
+bool can_select_index(const ViewerScreen&) { return static_cast<bool>(record_hooks.index_select); }
+bool can_turn_index_off(const ViewerScreen&) { return static_cast<bool>(record_hooks.index_off); }
+bool has_tutor(const ViewerScreen&) { return static_cast<bool>(record_hooks.expression_tutor); }
+
+KeyResult print(ViewerScreen& s, uint16_t) {
+  record_hooks.print_record();
+  return redrawn(s);
+}
+
+KeyResult print_alternate(ViewerScreen& s, uint16_t) {
+  record_hooks.print_alternate();
+  return redrawn(s);
+}
+
+KeyResult print_label(ViewerScreen& s, uint16_t) {
+  record_hooks.print_label();
+  return redrawn(s);
+}
+
+KeyResult other_form(ViewerScreen& s, uint16_t) {
+  choose_form();
+  return redrawn(s);
+}
+
+// Alt-R: the shown record becomes the one the fill-in screen recalls.
+KeyResult remember(ViewerScreen&, uint16_t) {
+  records::remember_previous_record();
+  return KeyResult::stay;
+}
+
+KeyResult select_index(ViewerScreen& s, uint16_t) {
+  record_hooks.index_select();
+  s.restart = true;
+  return redrawn(s);
+}
+
+KeyResult index_off(ViewerScreen& s, uint16_t) {
+  record_hooks.index_off();
+  s.restart = true;
+  return redrawn(s);
+}
+
+KeyResult tutor(ViewerScreen& s, uint16_t) {
+  record_hooks.expression_tutor();
+  return redrawn(s);
+}
+
+KeyResult open_database(ViewerScreen& s, uint16_t) {
+  select_database();
+  engine::unlock(-1);
+  engine::lock_set_enabled(1);
+  database_open_command();
+  s.restart = true;
+  return redrawn(s);
+}
+
+// Letters come upper-cased.
+constexpr ViewerKey VIEWER_KEYS[] = {
+    {'N', "N", nullptr, go<goto_next_undeleted>},
+    {KB_ENTER, "Enter", nullptr, go<goto_next_undeleted>},
+    {KB_PGDN, "PgDn", nullptr, go<goto_next_undeleted>},
+    {'P', "P", nullptr, go<goto_prev_undeleted>},
+    {KB_PGUP, "PgUp", nullptr, go<goto_prev_undeleted>},
+    {'F', "F", nullptr, go<goto_first>},
+    {KB_HOME, "Home", nullptr, go<goto_first>},
+    {'L', "L", nullptr, go<goto_last>},
+    {KB_END, "End", nullptr, go<goto_last>},
+    {14, "Ctrl-N", nullptr, go<find_next>},
+    {KB_CTRL_PGDN, "Ctrl-PgDn", nullptr, go<find_next>},
+    {16, "Ctrl-P", nullptr, go<find_prev>},
+    {KB_CTRL_PGUP, "Ctrl-PgUp", nullptr, go<find_prev>},
+    {6, "Ctrl-F", nullptr, go<find_first>},
+    {KB_CTRL_HOME, "Ctrl-Home", nullptr, go<find_first>},
+    {12, "Ctrl-L", nullptr, go<find_last>},
+    {KB_CTRL_END, "Ctrl-End", nullptr, go<find_last>},
+    {KB_UP, "Up", nullptr, scroll},
+    {KB_DOWN, "Down", nullptr, scroll},
+    {KB_LEFT, "Left", nullptr, scroll},
+    {KB_RIGHT, "Right", nullptr, scroll},
+    {KB_CTRL_LEFT, "Ctrl-Left", nullptr, scroll},
+    {KB_CTRL_RIGHT, "Ctrl-Right", nullptr, scroll},
+    {KB_F2, "F2", nullptr, search},
+    {KB_F3, "F3", nullptr, match},
+    {KB_F4, "F4", nullptr, query},
+    {KB_F5, "F5", nullptr, next_duplicate},
+    {KB_F6, "F6", nullptr, record_number},
+    {KB_F7, "F7", nullptr, add},
+    {KB_INS, "Ins", nullptr, add},
+    {KB_F8, "F8", nullptr, delete_or_recall},
+    {KB_DEL, "Del", nullptr, delete_or_recall},
+    {KB_F9, "F9", nullptr, edit},
+    {KB_F10, "F10", nullptr, leave},
+    {KB_ESC, "Esc", nullptr, leave},
+    {19, "Ctrl-S", nullptr, save_filled_out},
+    {alt_key('S'), "Alt-S", nullptr, save_filled_out},
+    {23, "Ctrl-W", nullptr, write_ascii},
+    {alt_key('W'), "Alt-W", nullptr, write_ascii},
+    {alt_key('P'), "Alt-P", can_print, print},
+    {alt_key('A'), "Alt-A", can_print_alternate, print_alternate},
+    {alt_key('L'), "Alt-L", can_print_label, print_label},
+    {alt_key('F'), "Alt-F", nullptr, other_form},
+    {alt_key('R'), "Alt-R", nullptr, remember},
+    {alt_key('I'), "Alt-I", can_select_index, select_index},
+    {alt_key('O'), "Alt-O", can_turn_index_off, index_off},
+    {alt_key('T'), "Alt-T", has_tutor, tutor},
+    {alt_key('D'), "Alt-D", nullptr, open_database},
+};
+static_assert(ui::keys_distinct(VIEWER_KEYS));
+
+KeyResult handle_key(ViewerScreen& s, uint16_t key) {
+  if (key < 256 && std::islower(key)) key = static_cast<uint16_t>(std::toupper(key));
+  if (const auto r = ui::dispatch_key(VIEWER_KEYS, s, key, KeyResult::stay)) return *r;
+  ui::beep_error();
+  return KeyResult::stay;
+}
+
+}  // namespace
+
 void record_viewer() {
   static uint16_t saved[SCREEN_ROWS * SCREEN_COLS];
   std::memcpy(saved, video().cells, sizeof saved);
@@ -321,134 +543,24 @@ void record_viewer() {
     else
       show_current_record();
     records::redraw_form();
-    const ViewerMode mode = viewer_mode(workspace.browse_mode);
-    bool lines = true;
-    bool leave = false;
-    while (!leave && !restart) {
+    ViewerScreen s{viewer_mode(workspace.browse_mode)};
+    KeyResult r = KeyResult::stay;
+    while (r == KeyResult::stay && !s.restart) {
       select_database();
-      if (lines) {
+      if (s.lines) {
         viewer_help();
-        records::show_mode_line(current_recno(), mode.title);
-        records::show_key_line(mode.keys);
+        records::show_mode_line(current_recno(), s.mode.title);
+        records::show_key_line(s.mode.keys);
         records::redraw_form();
-        lines = false;
+        s.lines = false;
       } else {
         records::show_record_number(current_recno());
         records::show_deleted_mark(engine::table_recno() > 0 && engine::table_is_deleted() == 1);
       }
       ui::cursor_hide();
-      uint16_t k = ui::get_key();
-      if (k < 256 && std::islower(k)) k = static_cast<uint16_t>(std::toupper(k));
-      const uint16_t ALT_P = alt_code_for('P'), ALT_A = alt_code_for('A'), ALT_L = alt_code_for('L'),
-                     ALT_F = alt_code_for('F'), ALT_S = alt_code_for('S'), ALT_W = alt_code_for('W'),
-                     ALT_R = alt_code_for('R'), ALT_I = alt_code_for('I'), ALT_O = alt_code_for('O'),
-                     ALT_T = alt_code_for('T'), ALT_D = alt_code_for('D');
-      switch (k) {
-        case 'N': case KB_ENTER: case KB_PGDN: goto_next_undeleted(); break;
-        case 'P': case KB_PGUP: goto_prev_undeleted(); break;
-        case 'F': case KB_HOME: goto_first(); break;
-        case 'L': case KB_END: goto_last(); break;
-        case 14: case KB_CTRL_PGDN: find_next(); break;   // Ctrl-N
-        case 16: case KB_CTRL_PGUP: find_prev(); break;   // Ctrl-P
-        case 6: case KB_CTRL_HOME: find_first(); break;   // Ctrl-F
-        case 12: case KB_CTRL_END: find_last(); break;    // Ctrl-L
-        case KB_UP: scroll_view(-10, 0); break;
-        case KB_DOWN: scroll_view(10, 0); break;
-        case KB_LEFT: scroll_view(0, -10); break;
-        case KB_RIGHT: scroll_view(0, 10); break;
-        case KB_CTRL_LEFT: scroll_view(0, -form.column_count); break;
-        case KB_CTRL_RIGHT: scroll_view(0, form.column_count); break;
-        case KB_F2:
-          ui::help_set({510, 511});
-          search_dialog();
-          show_current_record();
-          lines = true;
-          break;
-        case KB_F3:
-          ui::help_set({520});
-          match_dialog();
-          show_current_record();
-          lines = true;
-          break;
-        case KB_F4:
-          ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
-          query_command_dialog();
-          show_current_record();
-          lines = true;
-          break;
-        case KB_F5:
-          records::show_message_line("Searching for next duplicate ...");
-          find_duplicate();
-          lines = true;
-          break;
-        case KB_F6:
-          if (goto_record_number() == 0) show_current_record();
-          lines = true;
-          break;
-        case KB_F7:
-        case KB_INS:
-          locking_for_update();
-          revise_add();
-          locking_for_browse();
-          show_current_record();
-          lines = true;
-          break;
-        case KB_F8:
-        case KB_DEL:
-          toggle_deletion();
-          break;
-        case KB_F9:
-          edit_shown_record();
-          lines = true;
-          break;
-        case KB_F10:
-        case KB_ESC: leave = true; break;
-        case 19:  // Ctrl-S
-          save_filled_form(false);
-          lines = true;
-          break;
-        case 23:  // Ctrl-W
-          save_filled_form(true);
-          lines = true;
-          break;
-        default:
-          if (k == ALT_P && record_hooks.print_record) {
-            record_hooks.print_record();
-          } else if (k == ALT_A && record_hooks.print_alternate) {
-            record_hooks.print_alternate();
-          } else if (k == ALT_L && record_hooks.print_label) {
-            record_hooks.print_label();
-          } else if (k == ALT_F) {
-            choose_form();
-          } else if (k == ALT_S) {
-            save_filled_form(false);
-          } else if (k == ALT_W) {
-            save_filled_form(true);
-          } else if (k == ALT_R) {
-            records::remember_previous_record();
-            break;
-          } else if (k == ALT_I && record_hooks.index_select) {
-            record_hooks.index_select();
-            restart = true;
-          } else if (k == ALT_O && record_hooks.index_off) {
-            record_hooks.index_off();
-            restart = true;
-          } else if (k == ALT_T && record_hooks.expression_tutor) {
-            record_hooks.expression_tutor();
-          } else if (k == ALT_D) {
-            select_database();
-            engine::unlock(-1);
-            engine::lock_set_enabled(1);
-            database_open_command();
-            restart = true;
-          } else {
-            ui::beep_error();
-            break;
-          }
-          lines = true;
-          break;
-      }
+      r = handle_key(s, ui::get_key());
     }
+    restart = s.restart;
   }
   if (workspace.db_handle >= 0) {
     select_database();

@@ -8,19 +8,7 @@
 
 namespace platform {
 
-uint16_t alt_code_for(char c) {
-  static constexpr uint16_t LETTERS[26] = {
-      0x1E00, 0x3000, 0x2E00, 0x2000, 0x1200, 0x2100, 0x2200, 0x2300, 0x1700,
-      0x2400, 0x2500, 0x2600, 0x3200, 0x3100, 0x1800, 0x1900, 0x1000, 0x1300,
-      0x1F00, 0x1400, 0x1600, 0x2F00, 0x1100, 0x2D00, 0x1500, 0x2C00};
-  if (c >= 'a' && c <= 'z') return LETTERS[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return LETTERS[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<uint16_t>(KB_ALT_1 + (c - '1') * 0x100);
-  if (c == '0') return KB_ALT_0;
-  if (c == '-') return KB_ALT_MINUS;
-  if (c == '=') return KB_ALT_EQUALS;
-  return 0;
-}
+uint16_t alt_code_for(char c) { return alt_key(c); }
 
 uint16_t prefixed_key(uint16_t key) {
   if (key >= KB_F1 && key <= KB_F10) return static_cast<uint16_t>(KB_CTRL_F1 + (key - KB_F1));

@@ -23,6 +23,7 @@
 #include "records/hooks.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
+#include "ui/key_bindings.h"
 #include "ui/lineedit.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
@@ -267,97 +268,145 @@ bool leave_field_checks() {
   return true;
 }
 
+namespace {
+
+// One editing key on the current field: where the cursor stands in it.
+struct FieldKey {
+  FormField& f;
+  int c;     // the cursor cell, counted from the field's first cell
+  int p;     // the value position under the cursor
+  int line;  // the form line and column of the cursor
+  int col;
+};
+
+using FieldEditKey = ui::KeyBinding<FieldKey, EditResult>;
+
+// Puts the cursor on cell (after scrolling a long value); beyond either
+// end asks for the neighbouring field.
+EditResult move_to_cell(FieldKey& k, int cell) {
+  cell = scroll_long_value(k.f, cell);
+  if (cell >= k.f.shown_length) return EDIT_NEXT_FIELD;
+  if (cell < 0) return EDIT_PREVIOUS_FIELD;
+  set_cursor_cell(k.f, cell);
+  return EDIT_STAY;
+}
+
+// The arrows stop at a protected cell inside the field's area.
+bool on_free_cell(const FieldKey& k) { return k.col >= forms::form.column_count || !forms::form_protected(k.line, k.col); }
+bool after_first(const FieldKey& k) { return k.p > 0; }
+bool before_end(const FieldKey& k) { return k.p < k.f.value_size; }
+
+EditResult left(FieldKey& k, uint16_t) { return move_to_cell(k, k.c - 1); }
+EditResult right(FieldKey& k, uint16_t) { return move_to_cell(k, k.c + 1); }
+
+EditResult home(FieldKey& k, uint16_t) {
+  if (k.f.first_shown != 0) {
+    k.f.first_shown = 0;
+    redraw_field(k.f);
+  }
+  set_cursor_cell(k.f, 0);
+  return EDIT_STAY;
+}
+
+// End: after the last character that is not blank.
+EditResult end(FieldKey& k, uint16_t) {
+  int last = k.f.value_size;
+  while (last > 0 && (k.f.value[last - 1] == ' ' || k.f.value[last - 1] == '\0')) --last;
+  show_position(k.f, std::min(last, k.f.value_size - 1));
+  return EDIT_STAY;
+}
+
+// Ctrl-Left: the start of this word or the one before.
+EditResult word_left(FieldKey& k, uint16_t) {
+  const FormField& f = k.f;
+  if (k.p <= 0) return EDIT_STAY;
+  int q = k.p - 1;
+  while (q >= 0 && !word_char(f.value[q])) --q;
+  if (q < 0) return EDIT_STAY;
+  while (q > 0 && word_char(f.value[q - 1])) --q;
+  if (q == 0) return edit_key(KB_HOME);
+  show_position(k.f, q);
+  return EDIT_STAY;
+}
+
+// Ctrl-Right: the start of the next word.
+EditResult word_right(FieldKey& k, uint16_t) {
+  const FormField& f = k.f;
+  int q = k.p;
+  while (q < f.value_size && word_char(f.value[q])) ++q;
+  if (q >= f.value_size) return EDIT_STAY;  // the rest is one word
+  while (q < f.value_size && !word_char(f.value[q])) ++q;
+  if (q >= f.value_size) return edit_key(KB_END);
+  show_position(k.f, q);
+  return EDIT_STAY;
+}
+
+EditResult backspace(FieldKey& k, uint16_t) {
+  if (k.c > 0) {
+    set_cursor_cell(k.f, k.c - 1);
+  } else {
+    set_cursor_cell(k.f, scroll_long_value(k.f, -1));
+  }
+  return edit_key(KB_DEL);
+}
+
+EditResult delete_char(FieldKey& k, uint16_t) {
+  FormField& f = k.f;
+  std::memmove(f.value + k.p, f.value + k.p + 1, static_cast<size_t>(f.value_size - k.p - 1));
+  f.value[f.value_size - 1] = ' ';
+  fill.modified = true;
+  redraw_field(f);
+  return EDIT_STAY;
+}
+
+EditResult toggle_insert(FieldKey&, uint16_t) {
+  fill.insert_mode = !fill.insert_mode;
+  show_insert_mode();
+  return EDIT_STAY;
+}
+
+constexpr FieldEditKey FIELD_KEYS[] = {
+    {KB_LEFT, "Left", on_free_cell, left},
+    {KB_RIGHT, "Right", on_free_cell, right},
+    {KB_HOME, "Home", nullptr, home},
+    {KB_END, "End", nullptr, end},
+    {KB_CTRL_LEFT, "Ctrl-Left", nullptr, word_left},
+    {KB_CTRL_RIGHT, "Ctrl-Right", nullptr, word_right},
+    {KB_BACKSPACE, "Backspace", after_first, backspace},
+    {KB_DEL, "Del", before_end, delete_char},
+    {KB_INS, "Ins", nullptr, toggle_insert},
+};
+static_assert(ui::keys_distinct(FIELD_KEYS));
+
+// Any other key types its character at the cursor, in insert or overwrite
+// mode, when the cell is free and the field's type takes it.
+EditResult type_character(FieldKey& k, uint16_t key) {
+  FormField& f = k.f;
+  const int ch = typed_character(key);
+  if (ch < 0 || k.col >= forms::form.column_count || forms::form_protected(k.line, k.col) || k.c < 0 ||
+      k.c >= f.shown_length || k.c >= f.value_size - f.first_shown || !accepts(f, ch)) {
+    ui::beep_error();
+    return EDIT_STAY;
+  }
+  if (fill.insert_mode) std::memmove(f.value + k.p + 1, f.value + k.p, static_cast<size_t>(f.value_size - k.p - 1));
+  f.value[k.p] = static_cast<char>(ch);
+  fill.modified = true;
+  redraw_field(f);
+  return move_to_cell(k, k.c + 1);
+}
+
+}  // namespace
+
 EditResult edit_key(uint16_t key) {
   FormField& f = current_field();
   if (!f.value || is_memo_field(f) || !on_field_line(f)) {
     ui::beep_error();
     return EDIT_STAY;
   }
-  int c = cursor_cell(f);
-  const int p = c + f.first_shown;
-  const int line = f.line;
-  const int col = cursor_form_column();
-  auto after_move = [&](int cell) -> EditResult {
-    cell = scroll_long_value(f, cell);
-    if (cell >= f.shown_length) return EDIT_NEXT_FIELD;
-    if (cell < 0) return EDIT_PREVIOUS_FIELD;
-    set_cursor_cell(f, cell);
-    return EDIT_STAY;
-  };
-  switch (key) {
-    case KB_LEFT:
-      if (col < forms::form.column_count && forms::form_protected(line, col)) break;
-      return after_move(c - 1);
-    case KB_RIGHT:
-      if (col < forms::form.column_count && forms::form_protected(line, col)) break;
-      return after_move(c + 1);
-    case KB_HOME:
-      if (f.first_shown != 0) {
-        f.first_shown = 0;
-        redraw_field(f);
-      }
-      set_cursor_cell(f, 0);
-      return EDIT_STAY;
-    case KB_END: {
-      int last = f.value_size;
-      while (last > 0 && (f.value[last - 1] == ' ' || f.value[last - 1] == '\0')) --last;
-      show_position(f, std::min(last, f.value_size - 1));
-      return EDIT_STAY;
-    }
-    case KB_CTRL_LEFT: {
-      if (p <= 0) return EDIT_STAY;
-      int q = p - 1;
-      while (q >= 0 && !word_char(f.value[q])) --q;
-      if (q < 0) return EDIT_STAY;
-      while (q > 0 && word_char(f.value[q - 1])) --q;
-      if (q == 0) return edit_key(KB_HOME);
-      show_position(f, q);
-      return EDIT_STAY;
-    }
-    case KB_CTRL_RIGHT: {
-      int q = p;
-      while (q < f.value_size && word_char(f.value[q])) ++q;
-      if (q >= f.value_size) return EDIT_STAY;  // the rest is one word
-      while (q < f.value_size && !word_char(f.value[q])) ++q;
-      if (q >= f.value_size) return edit_key(KB_END);
-      show_position(f, q);
-      return EDIT_STAY;
-    }
-    case KB_BACKSPACE:
-      if (p <= 0) break;
-      if (c > 0) {
-        set_cursor_cell(f, c - 1);
-      } else {
-        set_cursor_cell(f, scroll_long_value(f, -1));
-      }
-      return edit_key(KB_DEL);
-    case KB_DEL:
-      if (p >= f.value_size) break;
-      std::memmove(f.value + p, f.value + p + 1, static_cast<size_t>(f.value_size - p - 1));
-      f.value[f.value_size - 1] = ' ';
-      fill.modified = true;
-      redraw_field(f);
-      return EDIT_STAY;
-    case KB_INS:
-      fill.insert_mode = !fill.insert_mode;
-      show_insert_mode();
-      return EDIT_STAY;
-    default: {
-      const int ch = typed_character(key);
-      if (ch < 0) break;
-      if (col >= forms::form.column_count || forms::form_protected(line, col)) break;
-      if (c < 0 || c >= f.shown_length || c >= f.value_size - f.first_shown) break;
-      if (!accepts(f, ch)) break;
-      if (fill.insert_mode)
-        std::memmove(f.value + p + 1, f.value + p, static_cast<size_t>(f.value_size - p - 1));
-      f.value[p] = static_cast<char>(ch);
-      fill.modified = true;
-      redraw_field(f);
-      return after_move(c + 1);
-    }
-  }
-  ui::beep_error();
-  return EDIT_STAY;
+  const int c = cursor_cell(f);
+  FieldKey k{f, c, c + f.first_shown, f.line, cursor_form_column()};
+  if (const auto r = ui::dispatch_key(FIELD_KEYS, k, key, EDIT_STAY)) return *r;
+  return type_character(k, key);
 }
 
 void full_edit() {

@@ -19,6 +19,7 @@
 #include "records/hooks.h"
 #include "records/record_store.h"
 #include "records/screen_lines.h"
+#include "ui/key_bindings.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/keys.h"
@@ -333,6 +334,341 @@ void go_to_field(int i) {
   make_current(i);
 }
 
+namespace {
+
+// One run of the fill-in screen: what it last showed, and the key that
+// ended it.
+struct FillInScreen {
+  int drawn_line = 0;  // the scroll origin the form was last drawn at
+  int drawn_column = 0;
+  int shown_line = -1;  // the bottom line's figures
+  int shown_column = -1;
+  int shown_field = -1;
+  bool pick_visible = false;  // the first field shown becomes current
+  uint16_t result = KB_ESC;
+};
+
+using FillInKey = ui::KeyBinding<FillInScreen>;
+using ui::KeyResult;
+
+// Before each key: the current field is one the cursor is in (else the
+// first one shown), the form is drawn where it scrolled to, and the bottom
+// line says where the cursor is.
+void show_position(FillInScreen& s) {
+  if (s.pick_visible || !cursor_in_field(current_field())) {
+    const int v = first_visible_field();
+    if (v >= 0) {
+      if (v != fill.current_field || !cursor_in_field(current_field())) make_current(v);
+    } else {
+      set_cursor_form(cursor_form_line(), cursor_form_column());
+    }
+    s.pick_visible = false;
+  }
+  if (form.first_line != s.drawn_line || form.first_column != s.drawn_column) {
+    redraw_form();
+    s.drawn_line = form.first_line;
+    s.drawn_column = form.first_column;
+  }
+  if (cursor_form_line() != s.shown_line) {
+    s.shown_line = cursor_form_line();
+    ui::screen_printf_at(24, 5, bottom_attr(), "%3d", s.shown_line + 1);
+  }
+  if (cursor_form_column() != s.shown_column) {
+    s.shown_column = cursor_form_column();
+    ui::screen_printf_at(24, 17, bottom_attr(), "%-3d", s.shown_column + 1);
+  }
+  if (fill.current_field != s.shown_field) {
+    s.shown_field = fill.current_field;
+    show_field_info();
+  }
+  bios_set_cursor_pos(1 + form.cursor_line, form.cursor_column);
+}
+
+int next_field() { return (fill.current_field + 1) % field_count(); }
+int previous_field() { return (fill.current_field + field_count() - 1) % field_count(); }
+
+// Each move first runs the leaving checks of the current field; when they
+// fail the key does nothing.
+KeyResult move_to(int target) {
+  if (target >= 0 && leave_field_checks()) go_to_field(target);
+  return KeyResult::stay;
+}
+
+KeyResult scroll(int line, int column, bool keep_position) {
+  if (leave_field_checks()) scroll_to(line, column, keep_position);
+  return KeyResult::stay;
+}
+
+// Types key into the current field (a key no field takes beeps); leaving
+// the field at either end moves to the neighbouring field once the checks
+// pass.
+KeyResult type_key(uint16_t key) {
+  FormField& f = current_field();
+  const EditResult r = edit_key(key);
+  if (r == EDIT_NEXT_FIELD) {
+    if (leave_field_checks())
+      go_to_field(next_field());
+    else
+      set_cursor_form(f.line, f.column + std::max(0, f.shown_length - 1));
+  } else if (r == EDIT_PREVIOUS_FIELD) {
+    if (leave_field_checks())
+      go_to_field(previous_field());
+    else
+      set_cursor_form(f.line, f.column);
+  }
+  return KeyResult::stay;
+}
+
+// ---- the conditions of the keys ----
+
+bool in_names_mode(const FillInScreen&) { return fill.names_mode; }
+
+// A value of its own that is not a memo text: the keys that blank or stamp
+// it.
+bool plain_value(const FillInScreen&) { return !is_memo_field(current_field()) && current_field().value; }
+
+bool bound_number(const FillInScreen&) {
+  const FormField& f = current_field();
+  return !fill.names_mode && f.bound && field_type(f) == 'N' && f.value;
+}
+
+// A record stored before, to recall a field from (not for a Match mask).
+bool field_to_recall(const FillInScreen&) {
+  const FormField& f = current_field();
+  return !fill.names_mode && f.bound && !is_memo_field(f) && previous_record() && f.value && !fill.mask_entry;
+}
+bool record_to_recall(const FillInScreen&) {
+  return !fill.names_mode && current_field().bound && previous_record() && !fill.mask_entry;
+}
+
+bool can_print(const FillInScreen&) { return static_cast<bool>(record_hooks.print_record); }
+
+// ---- the actions ----
+
+KeyResult escape(FillInScreen& s, uint16_t) {
+  if (fill.modified && !confirm("The form was modified.  Discard changes")) return KeyResult::stay;
+  restore_date_value();
+  s.result = KB_ESC;
+  return KeyResult::leave;
+}
+
+KeyResult save(FillInScreen& s, uint16_t key) {
+  if (!leave_field_checks()) return KeyResult::stay;
+  s.result = key;
+  return KeyResult::leave;
+}
+
+KeyResult to_next_field(FillInScreen&, uint16_t) { return move_to(next_field()); }
+KeyResult to_previous_field(FillInScreen&, uint16_t) { return move_to(previous_field()); }
+KeyResult to_field_below(FillInScreen&, uint16_t) { return move_to(field_below(fill.current_field)); }
+KeyResult to_field_above(FillInScreen&, uint16_t) { return move_to(field_above(fill.current_field)); }
+KeyResult to_first_field(FillInScreen&, uint16_t) { return move_to(0); }
+KeyResult to_last_field(FillInScreen&, uint16_t) { return move_to(field_count() - 1); }
+
+// PgUp and PgDn: a window height up or down; the first field then shown
+// becomes current.
+KeyResult page(FillInScreen& s, uint16_t key) {
+  if (!leave_field_checks()) return KeyResult::stay;
+  scroll_to(form.first_line + (key == KB_PGDN ? form.window_lines : -form.window_lines), form.first_column, false);
+  s.pick_visible = true;
+  return KeyResult::stay;
+}
+
+KeyResult to_top_left(FillInScreen&, uint16_t) { return scroll(0, 0, false); }
+KeyResult to_bottom_right(FillInScreen&, uint16_t) { return scroll(max_first_line(), max_first_column(), false); }
+KeyResult to_top(FillInScreen&, uint16_t) { return scroll(0, form.first_column, true); }
+KeyResult to_bottom(FillInScreen&, uint16_t) { return scroll(max_first_line(), form.first_column, true); }
+KeyResult line_up(FillInScreen&, uint16_t) { return scroll(form.first_line - 1, form.first_column, true); }
+KeyResult line_down(FillInScreen&, uint16_t) { return scroll(form.first_line + 1, form.first_column, true); }
+KeyResult to_left_edge(FillInScreen&, uint16_t) { return scroll(form.first_line, 0, true); }
+KeyResult to_right_edge(FillInScreen&, uint16_t) { return scroll(form.first_line, max_first_column(), true); }
+KeyResult column_left(FillInScreen&, uint16_t) { return scroll(form.first_line, form.first_column - 1, true); }
+KeyResult column_right(FillInScreen&, uint16_t) { return scroll(form.first_line, form.first_column + 1, true); }
+
+KeyResult edit_whole_field(FillInScreen&, uint16_t) {
+  full_edit();
+  return KeyResult::stay;
+}
+
+KeyResult pick_name(FillInScreen&, uint16_t) {
+  pick_table_field_name();
+  return KeyResult::stay;
+}
+KeyResult insert_field_name(FillInScreen&, uint16_t) {
+  insert_name();
+  return KeyResult::stay;
+}
+KeyResult delete_field_name(FillInScreen&, uint16_t) {
+  delete_name();
+  return KeyResult::stay;
+}
+
+// Ctrl-Enter blanks from the cursor to the end of the value.
+KeyResult blank_to_end(FillInScreen&, uint16_t) {
+  FormField& f = current_field();
+  const int p = cursor_form_column() - f.column + f.first_shown;
+  if (cursor_form_line() == f.line && p >= 0 && p < f.value_size)
+    std::memset(f.value + p, ' ', static_cast<size_t>(f.value_size - p));
+  fill.modified = true;
+  redraw_field(f);
+  return KeyResult::stay;
+}
+
+// Ctrl-Backspace and Alt-C blank the whole value.
+KeyResult blank_value(FillInScreen&, uint16_t) {
+  FormField& f = current_field();
+  std::memset(f.value, ' ', static_cast<size_t>(f.value_size));
+  f.first_shown = 0;
+  set_cursor_form(f.line, f.column);
+  fill.modified = true;
+  redraw_field(f);
+  return KeyResult::stay;
+}
+
+KeyResult stamp_time(FillInScreen&, uint16_t) {
+  stamp_value("time()");
+  return KeyResult::stay;
+}
+KeyResult stamp_date(FillInScreen&, uint16_t) {
+  stamp_value("dtoc(date())");
+  return KeyResult::stay;
+}
+
+// Alt-N and Alt-O: one more, one less; a value that is no number becomes 0.
+KeyResult count(FillInScreen&, uint16_t key) {
+  const FormField& f = current_field();
+  double n = 0;
+  if (read_number(f.value, f.value_size, &n))
+    n += key == alt_key('N') ? 1 : -1;
+  else
+    n = 0;
+  format_number(n);
+  fill.modified = true;
+  return KeyResult::stay;
+}
+
+KeyResult recall_field(FillInScreen&, uint16_t) {
+  FormField& f = current_field();
+  const auto& d = workspace.table_fields[static_cast<size_t>(f.table_field)];
+  std::memcpy(f.value, previous_record() + d.offset, static_cast<size_t>(d.length));
+  enter_field();
+  fill.modified = true;
+  redraw_field(f);
+  return KeyResult::stay;
+}
+
+KeyResult recall_record(FillInScreen&, uint16_t) {
+  if (!confirm("This command recalls all fields.  Are you sure")) return KeyResult::stay;
+  engine::table_select(workspace.db_handle);
+  std::memcpy(engine::record_buffer(), previous_record(), static_cast<size_t>(engine::record_length()));
+  redraw_all_fields();
+  enter_field();
+  fill.modified = true;
+  return KeyResult::stay;
+}
+
+KeyResult clear_all(FillInScreen&, uint16_t) {
+  if (!confirm("This command clears all fields.  Are you sure")) return KeyResult::stay;
+  blank_all_values();
+  enter_field();
+  redraw_form();
+  fill.modified = true;
+  return KeyResult::stay;
+}
+
+// Alt-M: the field calculations now; nothing is written to a related
+// database while the record is still being filled in. Without
+// calculations the key does nothing.
+KeyResult calculate(FillInScreen&, uint16_t) {
+  if (!record_hooks.run_field_calculations || !has_field_calculations()) return KeyResult::stay;
+  restore_date_value();
+  const bool ok = record_hooks.run_field_calculations(false, false) == 0;
+  if (ok) fill.modified = true;
+  redraw_all_fields();
+  if (ok)
+    enter_field();
+  else
+    go_to_field(fill.current_field);
+  return KeyResult::stay;
+}
+
+KeyResult print(FillInScreen&, uint16_t) {
+  record_hooks.print_record();
+  redraw_form();
+  return KeyResult::stay;
+}
+
+// Alt-A: a character chosen from the chart is typed; choosing none types
+// nothing. Without the chart the key beeps.
+KeyResult look_up_character(FillInScreen&, uint16_t) {
+  const int ch = record_hooks.character_lookup ? record_hooks.character_lookup() : -1;
+  if (ch <= 0) {
+    if (!record_hooks.character_lookup) ui::beep_error();
+    return KeyResult::stay;
+  }
+  return type_key(static_cast<uint16_t>(ch));
+}
+
+// Alt-Z: the printer command marker of the number typed.
+KeyResult printer_command(FillInScreen&, uint16_t) {
+  const int ch = printer_marker();
+  if (ch < 0) return KeyResult::stay;
+  return type_key(static_cast<uint16_t>(ch));
+}
+
+// Every key of the screen except those that edit inside the field.
+constexpr FillInKey FILL_IN_KEYS[] = {
+    {KB_ESC, "Esc", nullptr, escape},
+    {KB_F10, "F10", nullptr, save},
+    {alt_key('S'), "Alt-S", nullptr, save},
+    {KB_TAB, "Tab", nullptr, to_next_field},
+    {KB_ENTER, "Enter", nullptr, to_next_field},
+    {KB_SHIFT_TAB, "Shift-Tab", nullptr, to_previous_field},
+    {KB_DOWN, "Down", nullptr, to_field_below},
+    {KB_UP, "Up", nullptr, to_field_above},
+    {KB_CTRL_HOME, "Ctrl-Home", nullptr, to_first_field},
+    {KB_CTRL_END, "Ctrl-End", nullptr, to_last_field},
+    {KB_PGUP, "PgUp", nullptr, page},
+    {KB_PGDN, "PgDn", nullptr, page},
+    {KB_CTRL_PGUP, "Ctrl-PgUp", nullptr, to_top_left},
+    {KB_CTRL_PGDN, "Ctrl-PgDn", nullptr, to_bottom_right},
+    {20, "Ctrl-T", nullptr, to_top},
+    {2, "Ctrl-B", nullptr, to_bottom},
+    {21, "Ctrl-U", nullptr, line_up},
+    {4, "Ctrl-D", nullptr, line_down},
+    {12, "Ctrl-L", nullptr, to_left_edge},
+    {18, "Ctrl-R", nullptr, to_right_edge},
+    {16, "Ctrl-P", nullptr, column_left},
+    {14, "Ctrl-N", nullptr, column_right},
+    {KB_F9, "F9", nullptr, edit_whole_field},
+    {alt_key('E'), "Alt-E", nullptr, edit_whole_field},
+    {KB_F2, "F2", in_names_mode, pick_name},
+    {KB_F7, "F7", in_names_mode, insert_field_name},
+    {KB_F8, "F8", in_names_mode, delete_field_name},
+    {KB_CTRL_ENTER, "Ctrl-Enter", plain_value, blank_to_end},
+    {KB_CTRL_BACKSPACE, "Ctrl-Backspace", plain_value, blank_value},
+    {alt_key('C'), "Alt-C", plain_value, blank_value},
+    {alt_key('T'), "Alt-T", plain_value, stamp_time},
+    {alt_key('D'), "Alt-D", plain_value, stamp_date},
+    {alt_key('N'), "Alt-N", bound_number, count},
+    {alt_key('O'), "Alt-O", bound_number, count},
+    {alt_key('F'), "Alt-F", field_to_recall, recall_field},
+    {alt_key('R'), "Alt-R", record_to_recall, recall_record},
+    {alt_key('V'), "Alt-V", nullptr, clear_all},
+    {alt_key('M'), "Alt-M", nullptr, calculate},
+    {alt_key('P'), "Alt-P", can_print, print},
+    {alt_key('A'), "Alt-A", nullptr, look_up_character},
+    {alt_key('Z'), "Alt-Z", nullptr, printer_command},
+};
+static_assert(ui::keys_distinct(FILL_IN_KEYS));
+
+KeyResult handle_key(FillInScreen& s, uint16_t key) {
+  if (const auto r = ui::dispatch_key(FILL_IN_KEYS, s, key, KeyResult::stay)) return *r;
+  return type_key(key);
+}
+
+}  // namespace
+
 uint16_t fill_in_record() {
   if (field_count() <= 0 || !workspace.form_fields) return KB_ESC;
   fill.insert_mode = false;
@@ -349,252 +685,14 @@ uint16_t fill_in_record() {
   go_to_field(start);
   redraw_form();
 
-  int drawn_line = form.first_line, drawn_column = form.first_column;
-  int shown_line = -1, shown_column = -1, shown_field = -1;
-  bool pick_visible = false;
-  uint16_t result = KB_ESC;
-  const uint16_t ALT_S = alt_code_for('S'), ALT_C = alt_code_for('C'), ALT_E = alt_code_for('E'),
-                 ALT_T = alt_code_for('T'), ALT_D = alt_code_for('D'), ALT_N = alt_code_for('N'),
-                 ALT_O = alt_code_for('O'), ALT_F = alt_code_for('F'), ALT_R = alt_code_for('R'),
-                 ALT_V = alt_code_for('V'), ALT_M = alt_code_for('M'), ALT_P = alt_code_for('P'),
-                 ALT_A = alt_code_for('A'), ALT_Z = alt_code_for('Z');
-  for (;;) {
-    if (pick_visible || !cursor_in_field(current_field())) {
-      const int v = first_visible_field();
-      if (v >= 0) {
-        if (v != fill.current_field || !cursor_in_field(current_field())) make_current(v);
-      } else {
-        set_cursor_form(cursor_form_line(), cursor_form_column());
-      }
-      pick_visible = false;
-    }
-    if (form.first_line != drawn_line || form.first_column != drawn_column) {
-      redraw_form();
-      drawn_line = form.first_line;
-      drawn_column = form.first_column;
-    }
-    if (cursor_form_line() != shown_line) {
-      shown_line = cursor_form_line();
-      ui::screen_printf_at(24, 5, bottom_attr(), "%3d", shown_line + 1);
-    }
-    if (cursor_form_column() != shown_column) {
-      shown_column = cursor_form_column();
-      ui::screen_printf_at(24, 17, bottom_attr(), "%-3d", shown_column + 1);
-    }
-    if (fill.current_field != shown_field) {
-      shown_field = fill.current_field;
-      show_field_info();
-    }
-    bios_set_cursor_pos(1 + form.cursor_line, form.cursor_column);
-    const uint16_t k = ui::get_key();
-    FormField& f = current_field();
-
-    auto move_to = [&](int target) {
-      if (target < 0 || !leave_field_checks()) return;
-      go_to_field(target);
-    };
-    auto scroll = [&](int line, int column, bool keep) {
-      if (!leave_field_checks()) return;
-      scroll_to(line, column, keep);
-    };
-    const int count = field_count();
-    const int cur = fill.current_field;
-    if (k == KB_ESC) {
-      if (fill.modified && !confirm("The form was modified.  Discard changes")) continue;
-      restore_date_value();
-      result = KB_ESC;
-      break;
-    }
-    if (k == KB_F10 || k == ALT_S) {
-      if (!leave_field_checks()) continue;
-      result = k;
-      break;
-    }
-    switch (k) {
-      case KB_TAB:
-      case KB_ENTER: move_to((cur + 1) % count); continue;
-      case KB_SHIFT_TAB: move_to((cur + count - 1) % count); continue;
-      case KB_DOWN: move_to(field_below(cur)); continue;
-      case KB_UP: move_to(field_above(cur)); continue;
-      case KB_CTRL_HOME: move_to(0); continue;
-      case KB_CTRL_END: move_to(count - 1); continue;
-      case KB_PGUP:
-      case KB_PGDN:
-        if (!leave_field_checks()) continue;
-        scroll_to(form.first_line + (k == KB_PGDN ? form.window_lines : -form.window_lines), form.first_column,
-                  false);
-        pick_visible = true;
-        continue;
-      case KB_CTRL_PGUP: scroll(0, 0, false); continue;
-      case KB_CTRL_PGDN: scroll(max_first_line(), max_first_column(), false); continue;
-      case 20: scroll(0, form.first_column, true); continue;                    // Ctrl-T
-      case 2: scroll(max_first_line(), form.first_column, true); continue;      // Ctrl-B
-      case 21: scroll(form.first_line - 1, form.first_column, true); continue;  // Ctrl-U
-      case 4: scroll(form.first_line + 1, form.first_column, true); continue;   // Ctrl-D
-      case 12: scroll(form.first_line, 0, true); continue;                      // Ctrl-L
-      case 18: scroll(form.first_line, max_first_column(), true); continue;     // Ctrl-R
-      case 16: scroll(form.first_line, form.first_column - 1, true); continue;  // Ctrl-P
-      case 14: scroll(form.first_line, form.first_column + 1, true); continue;  // Ctrl-N
-      case KB_F9: full_edit(); continue;
-      case KB_F2:
-        if (fill.names_mode)
-          pick_table_field_name();
-        else
-          ui::beep_error();
-        continue;
-      case KB_F7:
-        if (fill.names_mode)
-          insert_name();
-        else
-          ui::beep_error();
-        continue;
-      case KB_F8:
-        if (fill.names_mode)
-          delete_name();
-        else
-          ui::beep_error();
-        continue;
-      default: break;
-    }
-    const bool memo = is_memo_field(f);
-    const bool names = fill.names_mode;
-    if (k == KB_CTRL_ENTER || k == KB_CTRL_BACKSPACE || k == ALT_C) {
-      if (memo || !f.value) {
-        ui::beep_error();
-        continue;
-      }
-      if (k == KB_CTRL_ENTER) {
-        const int p = cursor_form_column() - f.column + f.first_shown;
-        if (cursor_form_line() == f.line && p >= 0 && p < f.value_size)
-          std::memset(f.value + p, ' ', static_cast<size_t>(f.value_size - p));
-      } else {
-        std::memset(f.value, ' ', static_cast<size_t>(f.value_size));
-        f.first_shown = 0;
-        set_cursor_form(f.line, f.column);
-      }
-      fill.modified = true;
-      redraw_field(f);
-      continue;
-    }
-    if (k == ALT_E) {
-      full_edit();
-      continue;
-    }
-    if (k == ALT_T || k == ALT_D) {
-      if (memo || !f.value) {
-        ui::beep_error();
-        continue;
-      }
-      stamp_value(k == ALT_T ? "time()" : "dtoc(date())");
-      continue;
-    }
-    if (k == ALT_N || k == ALT_O) {
-      if (names || !f.bound || field_type(f) != 'N' || !f.value) {
-        ui::beep_error();
-        continue;
-      }
-      double n = 0;
-      if (read_number(f.value, f.value_size, &n))
-        n += k == ALT_N ? 1 : -1;
-      else
-        n = 0;
-      format_number(n);
-      fill.modified = true;
-      continue;
-    }
-    if (k == ALT_F) {
-      const char* prev = previous_record();
-      if (names || !f.bound || memo || !prev || !f.value || fill.mask_entry) {
-        ui::beep_error();
-        continue;
-      }
-      const auto& d = workspace.table_fields[static_cast<size_t>(f.table_field)];
-      std::memcpy(f.value, prev + d.offset, static_cast<size_t>(d.length));
-      enter_field();
-      fill.modified = true;
-      redraw_field(f);
-      continue;
-    }
-    if (k == ALT_R) {
-      const char* prev = previous_record();
-      if (names || !f.bound || !prev || fill.mask_entry) {
-        ui::beep_error();
-        continue;
-      }
-      if (!confirm("This command recalls all fields.  Are you sure")) continue;
-      engine::table_select(workspace.db_handle);
-      std::memcpy(engine::record_buffer(), prev, static_cast<size_t>(engine::record_length()));
-      redraw_all_fields();
-      enter_field();
-      fill.modified = true;
-      continue;
-    }
-    if (k == ALT_V) {
-      if (!confirm("This command clears all fields.  Are you sure")) continue;
-      blank_all_values();
-      enter_field();
-      redraw_form();
-      fill.modified = true;
-      continue;
-    }
-    if (k == ALT_M) {
-      // The field calculations install themselves; until then the key
-      // does nothing.
-      if (record_hooks.run_field_calculations && has_field_calculations()) {
-        restore_date_value();
-        // Nothing is written to a related database while the record is
-        // still being filled in.
-        const bool ok = record_hooks.run_field_calculations(false, false) == 0;
-        if (ok) fill.modified = true;
-        redraw_all_fields();
-        if (ok)
-          enter_field();
-        else
-          go_to_field(fill.current_field);
-      }
-      continue;
-    }
-    if (k == ALT_P) {
-      if (!record_hooks.print_record) {
-        ui::beep_error();
-        continue;
-      }
-      record_hooks.print_record();
-      redraw_form();
-      continue;
-    }
-    uint16_t typed = k;
-    if (k == ALT_A || k == ALT_Z) {
-      int ch = -1;
-      if (k == ALT_A) {
-        if (record_hooks.character_lookup) ch = record_hooks.character_lookup();
-        if (ch <= 0) {
-          if (!record_hooks.character_lookup) ui::beep_error();
-          continue;
-        }
-      } else {
-        ch = printer_marker();
-        if (ch < 0) continue;
-      }
-      typed = static_cast<uint16_t>(ch);
-    }
-    const EditResult r = edit_key(typed);
-    if (r == EDIT_NEXT_FIELD) {
-      if (leave_field_checks())
-        go_to_field((cur + 1) % count);
-      else
-        set_cursor_form(f.line, f.column + std::max(0, f.shown_length - 1));
-    } else if (r == EDIT_PREVIOUS_FIELD) {
-      if (leave_field_checks()) {
-        go_to_field((cur + count - 1) % count);
-      } else {
-        set_cursor_form(f.line, f.column);
-      }
-    }
-  }
+  FillInScreen s;
+  s.drawn_line = form.first_line;
+  s.drawn_column = form.first_column;
+  do show_position(s);
+  while (handle_key(s, ui::get_key()) == KeyResult::stay);
   fill.remembered_field = fill.current_field;
   ui::ui_pop();
-  return result;
+  return s.result;
 }
 
 void fill_reset() {
