@@ -14,8 +14,6 @@
 #include "expr/expr.h"
 #include "expr/relations.h"
 #include "forms/workspace.h"
-#include "records/fill_in.h"
-#include "records/hooks.h"
 #include "ui/dialogs.h"
 #include "ui/uistate.h"
 
@@ -149,7 +147,15 @@ int calculate_field(int n) {
   return -1;
 }
 
-int run_field_calculations(bool updates_allowed, bool adding_record) {
+bool has_field_calculations() {
+  const forms::Workspace& w = workspace;
+  if (w.db_handle < 0) return false;
+  for (const std::string& c : w.field_calcs)
+    if (!c.empty()) return true;
+  return false;
+}
+
+int run_field_calculations(bool updates_allowed, bool adding_record, int* stopped_at) {
   run_flags.updates_allowed = updates_allowed;
   run_flags.adding_record = adding_record;
   bool window = false;
@@ -165,13 +171,11 @@ int run_field_calculations(bool updates_allowed, bool adding_record) {
     if (calculate_field(n) == 0) continue;
     if (!ui::ask_yes_no("One or more fields are now invalid\n due to calculation error(s).\n Continue")) {
       result = -1;
-      const int f = form_field_of(n);
-      if (f >= 0) records::fill.current_field = records::fill.remembered_field = static_cast<int16_t>(f);
+      if (stopped_at) *stopped_at = form_field_of(n);
       break;
     }
   }
   if (window) ui::notice_close();
-  if (result == 0 && workspace.form_field_count > 0 && workspace.form_fields) records::redraw_all_fields();
   end_relations();
   return result;
 }
@@ -186,8 +190,6 @@ int calculate_field_alone(int n) {
 
 void calc_install() {
   set_relations(&database_relations());
-  records::record_hooks.run_field_calculations = run_field_calculations;
-  records::record_hooks.calculate_field = calculate_field_alone;
 }
 
 }  // namespace database

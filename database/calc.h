@@ -4,11 +4,15 @@
 
 namespace database {
 
+// True when the open database has at least one field calculation.
+bool has_field_calculations();
+
 // Runs every calculation of the open database in table order. 0, or -1
-// when the user chose to stop after an error (the fill-in screen then
-// starts on the form field of the failing table field). updates_allowed
-// lets UPDATE write; adding_record tells it the record is a new one.
-int run_field_calculations(bool updates_allowed, bool adding_record);
+// when the user chose to stop after an error; stopped_at then receives the
+// form field of the failing table field (-1 when no form field shows it),
+// where the fill-in screen starts again. updates_allowed lets UPDATE write;
+// adding_record tells it the record is a new one.
+int run_field_calculations(bool updates_allowed, bool adding_record, int* stopped_at = nullptr);
 
 // Evaluates and stores the calculation of table field n (0-based): 0 done
 // or nothing to do, negative after the message.
@@ -18,8 +22,7 @@ int calculate_field(int n);
 // them: nothing is written to a related database.
 int calculate_field_alone(int n);
 
-// Installs the calculations into record entry and the relational
-// functions into the expression language.
+// Installs the relational functions into the expression language.
 void calc_install();
 
 }  // namespace database

@@ -23,7 +23,6 @@
 #include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/files.h"
-#include "records/fill_in.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/lineedit.h"
@@ -228,7 +227,6 @@ void database_build_command() {
     w.form_path = w.db_path;
     w.form_dir = w.db_dir;
     forms::open_form_for_database(w.db_path);
-    records::fill.remembered_field = 0;
   };
   if (choice == 0) {
     if (lower(w.form_path) != lower(w.db_path)) finish();
@@ -311,7 +309,7 @@ void database_build_command() {
     while (r == 0) {
       engine::table_select(w.db_handle);
       ++found;
-      records::show_record_in_form();
+      show_record_in_form();
       int answer = 'Y';
       if (!all) {
         answer = ask_record_action("Write out this record");

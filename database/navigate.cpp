@@ -2,13 +2,13 @@
 #include "database/navigate.h"
 
 #include "config/config_record.h"
+#include "database/screen_lines.h"
 #include "engine/lock.h"
 #include "engine/reporter.h"
 #include "engine/table.h"
 #include "expr/expr.h"
+#include "forms/form.h"
 #include "forms/workspace.h"
-#include "records/fill_in.h"
-#include "records/screen_lines.h"
 #include "ui/dialogs.h"
 
 namespace database {
@@ -82,10 +82,15 @@ int found_or_not(int r, int32_t start) {
 
 bool use_deleted_records() { return config::active_config.use_deleted_records != 0; }
 
+void show_record_in_form() {
+  forms::fields_to_form();
+  forms::show_form_window();
+}
+
 void show_record() {
-  records::show_record_in_form();
-  records::show_record_number(static_cast<uint32_t>(engine::table_recno()));
-  records::show_deleted_mark(deleted_here());
+  show_record_in_form();
+  show_record_number(static_cast<uint32_t>(engine::table_recno()));
+  show_deleted_mark(deleted_here());
 }
 
 int show_current_record() {

@@ -50,7 +50,10 @@ int ask_selection_criteria();
 // Adds the test that passes over deleted records, unless they are used.
 void install_not_deleted();
 
-// The current record shown in the form and its number and mark.
+// The record buffer loaded into the form (memo texts read too) and the
+// form shown.
+void show_record_in_form();
+// That, and the record's number and deletion mark on the title line.
 void show_record();
 
 // Selection and its texts back to nothing, for tests.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/navigate.h"
+#include "database/screen_lines.h"
 #include "engine/index.h"
 #include "engine/lock.h"
 #include "engine/table.h"
@@ -17,8 +18,6 @@
 #include "forms/form.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
-#include "records/fill_in.h"
-#include "records/screen_lines.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/lineedit.h"
@@ -176,7 +175,7 @@ int selection_dialog(const char* title, const char* line) {
 int search_dialog() {
   select_database();
   const int32_t start = engine::table_recno();
-  records::show_record_number(static_cast<uint32_t>(start));
+  show_record_number(static_cast<uint32_t>(start));
   char from[14];
   std::snprintf(from, sizeof from, "%lu", static_cast<unsigned long>(start));
   char data[255];
@@ -233,7 +232,7 @@ int search_dialog() {
   return finish(prompt, result, start);
 }
 
-int match_dialog() {
+int match_dialog(MaskEntry enter_mask) {
   select_database();
   forms::Workspace& w = workspace;
   const int length = engine::record_length();
@@ -247,17 +246,7 @@ int match_dialog() {
   for (;;) {
     drop_selection();
     std::memcpy(engine::record_buffer(), w.match_mask.data(), static_cast<size_t>(length));
-    // The memo texts are no part of the record image.
-    for (int i = 0; i < w.form_field_count; ++i) {
-      forms::FormField& f = w.form_fields[i];
-      if (f.value && records::is_memo_field(f)) std::memset(f.value, ' ', static_cast<size_t>(f.value_size));
-    }
-    records::fill.mask_entry = true;
-    records::redraw_all_fields();
-    records::show_mode_line(static_cast<uint32_t>(std::max<int32_t>(start, 0)), "Enter Match Mask");
-    const uint16_t k = records::fill_in_record();
-    records::fill.mask_entry = false;
-    if (k == KB_ESC) {
+    if (!enter_mask(start)) {
       reread(start);
       if (start <= 0) engine::record_blank();
       release();
@@ -283,7 +272,7 @@ int query_dialog(const char* title, const char* line) {
   select_database();
   forms::Workspace& w = workspace;
   const int32_t start = engine::table_recno();
-  records::show_record_number(static_cast<uint32_t>(std::max<int32_t>(start, 0)));
+  show_record_number(static_cast<uint32_t>(std::max<int32_t>(start, 0)));
   const bool has_index = w.active_index >= 0 && engine::index_handle(w.active_index) != nullptr;
   std::string expression = "No active index.  Value will be ignored.";
   if (has_index) {
@@ -503,7 +492,7 @@ int goto_record_number() {
 
 int ask_record_action(const char* prompt) {
   select_database();
-  records::show_deleted_mark(engine::table_recno() > 0 && engine::table_is_deleted() == 1);
+  show_deleted_mark(engine::table_recno() > 0 && engine::table_is_deleted() == 1);
   char text[200];
   std::snprintf(text, sizeof text, "%s?  Y)es, N)o, A)ll found:", prompt);
   for (;;) {

@@ -3,16 +3,23 @@
 // going to a record by number and the question asked about each record.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace database {
+
+// How the Match mask is typed: the record buffer holds the mask (the form's
+// memo texts are no part of it); the function lets the user change it
+// through the form, start being the record shown, and returns false after
+// Esc.
+using MaskEntry = bool (*)(int32_t start);
 
 // Each returns 0 with the selection installed and the first selected
 // record current, 27 after Esc (the current record unchanged), or the
 // engine's -1 or -10 (selection dropped).
 int selection_dialog(const char* title, const char* line);
 int search_dialog();
-int match_dialog();
+int match_dialog(MaskEntry enter_mask);
 int query_dialog(const char* title, const char* line);
 
 // Seeks text by the selected index: 0 or 1 found, 2 on the next greater

@@ -13,6 +13,7 @@
 
 #include "config/config_record.h"
 #include "config/run_program.h"
+#include "database/calc.h"
 #include "engine/convert.h"
 #include "expr/dates.h"
 #include "forms/workspace.h"
@@ -20,7 +21,6 @@
 #include "platform/keycodes.h"
 #include "platform/video.h"
 #include "records/fill_in.h"
-#include "records/hooks.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/key_bindings.h"
@@ -260,10 +260,9 @@ bool leave_field_checks() {
       format_number(number);
     }
   }
-  if (has_field_calculations() && record_hooks.calculate_field &&
-      static_cast<size_t>(f.table_field) < workspace.field_calcs.size() &&
+  if (database::has_field_calculations() && static_cast<size_t>(f.table_field) < workspace.field_calcs.size() &&
       !workspace.field_calcs[static_cast<size_t>(f.table_field)].empty())
-    record_hooks.calculate_field(f.table_field);
+    database::calculate_field_alone(f.table_field);
   redraw_field(f);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "database/calc.h"
+#include "database/screen_lines.h"
 #include "engine/table.h"
 #include "expr/dates.h"
 #include "expr/expr.h"
@@ -16,12 +18,10 @@
 #include "platform/keycodes.h"
 #include "platform/video.h"
 #include "records/field_edit.h"
-#include "records/hooks.h"
 #include "records/record_store.h"
-#include "records/screen_lines.h"
-#include "ui/key_bindings.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
+#include "ui/key_bindings.h"
 #include "ui/keys.h"
 #include "ui/lineedit.h"
 #include "ui/picklist.h"
@@ -79,10 +79,10 @@ void make_current(int i) {
   enter_field();
 }
 
-uint8_t bottom_attr() { return title_line_attr(); }
+uint8_t bottom_attr() { return database::title_line_attr(); }
 
 void show_bottom_line() {
-  show_key_line(fill.names_mode ? "F2:Fields F9:Edit F10:Save" : "F9:Full edit   F10:Save");
+  database::show_key_line(fill.names_mode ? "F2:Fields F9:Edit F10:Save" : "F9:Full edit   F10:Save");
   ui::screen_printf_at(24, 0, bottom_attr(), "Line:     Column:      Field:");
   show_insert_mode();
 }
@@ -441,8 +441,6 @@ bool record_to_recall(const FillInScreen&) {
   return !fill.names_mode && current_field().bound && previous_record() && !fill.mask_entry;
 }
 
-bool can_print(const FillInScreen&) { return static_cast<bool>(record_hooks.print_record); }
-
 // ---- the actions ----
 
 KeyResult escape(FillInScreen& s, uint16_t) {
@@ -580,9 +578,9 @@ KeyResult clear_all(FillInScreen&, uint16_t) {
 // database while the record is still being filled in. Without
 // calculations the key does nothing.
 KeyResult calculate(FillInScreen&, uint16_t) {
-  if (!record_hooks.run_field_calculations || !has_field_calculations()) return KeyResult::stay;
+  if (!database::has_field_calculations()) return KeyResult::stay;
   restore_date_value();
-  const bool ok = record_hooks.run_field_calculations(false, false) == 0;
+  const bool ok = calculate_record(false, false) == 0;
   if (ok) fill.modified = true;
   redraw_all_fields();
   if (ok)
@@ -592,22 +590,6 @@ KeyResult calculate(FillInScreen&, uint16_t) {
   return KeyResult::stay;
 }
 
-KeyResult print(FillInScreen&, uint16_t) {
-  record_hooks.print_record();
-  redraw_form();
-  return KeyResult::stay;
-}
-
-// Alt-A: a character chosen from the chart is typed; choosing none types
-// nothing. Without the chart the key beeps.
-KeyResult look_up_character(FillInScreen&, uint16_t) {
-  const int ch = record_hooks.character_lookup ? record_hooks.character_lookup() : -1;
-  if (ch <= 0) {
-    if (!record_hooks.character_lookup) ui::beep_error();
-    return KeyResult::stay;
-  }
-  return type_key(static_cast<uint16_t>(ch));
-}
 
 // Alt-Z: the printer command marker of the number typed.
 KeyResult printer_command(FillInScreen&, uint16_t) {
@@ -656,8 +638,10 @@ constexpr FillInKey FILL_IN_KEYS[] = {
     {alt_key('R'), "Alt-R", record_to_recall, recall_record},
     {alt_key('V'), "Alt-V", nullptr, clear_all},
     {alt_key('M'), "Alt-M", nullptr, calculate},
-    {alt_key('P'), "Alt-P", can_print, print},
-    {alt_key('A'), "Alt-A", nullptr, look_up_character},
+    // Printing the record, and the chart of characters that types the one
+    // chosen, come with the layers that make them.
+    {alt_key('P'), "Alt-P", nullptr, nullptr},
+    {alt_key('A'), "Alt-A", nullptr, nullptr},
     {alt_key('Z'), "Alt-Z", nullptr, printer_command},
 };
 static_assert(ui::keys_distinct(FILL_IN_KEYS));
@@ -693,6 +677,27 @@ uint16_t fill_in_record() {
   fill.remembered_field = fill.current_field;
   ui::ui_pop();
   return s.result;
+}
+
+bool enter_match_mask(int32_t start) {
+  // The memo texts are no part of the record image.
+  for (int i = 0; i < field_count(); ++i) {
+    FormField& f = field_at(i);
+    if (f.value && is_memo_field(f)) std::memset(f.value, ' ', static_cast<size_t>(f.value_size));
+  }
+  fill.mask_entry = true;
+  redraw_all_fields();
+  database::show_mode_line(static_cast<uint32_t>(std::max<int32_t>(start, 0)), "Enter Match Mask");
+  const uint16_t k = fill_in_record();
+  fill.mask_entry = false;
+  return k != KB_ESC;
+}
+
+int calculate_record(bool updates_allowed, bool adding_record) {
+  int failed = -1;
+  const int r = database::run_field_calculations(updates_allowed, adding_record, &failed);
+  if (r != 0 && failed >= 0) fill.current_field = fill.remembered_field = static_cast<int16_t>(failed);
+  return r;
 }
 
 void fill_reset() {

@@ -54,6 +54,15 @@ int cursor_form_line();
 int cursor_form_column();
 void set_cursor_form(int line, int column);
 
+// The Match mask typed into the form, for database::match_dialog: every
+// field takes any text. False after Esc.
+bool enter_match_mask(int32_t start);
+
+// The field calculations run on the record being filled in (as
+// database::run_field_calculations runs them); when the user stops after
+// an error, the next fill-in starts on the failing field.
+int calculate_record(bool updates_allowed, bool adding_record);
+
 // Everything back to the start, for tests.
 void fill_reset();
 

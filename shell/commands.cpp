@@ -7,15 +7,15 @@
 #include "database/commands.h"
 #include "database/db_build.h"
 #include "database/db_new.h"
-#include "database/form_setup.h"
 #include "database/index_list.h"
 #include "database/revise_fields.h"
+#include "database/screen_lines.h"
 #include "database/view_fields.h"
-#include "database/viewer.h"
 #include "database/workspace_ops.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
-#include "records/screen_lines.h"
+#include "records/form_setup.h"
+#include "records/viewer.h"
 #include "shell/shell.h"
 #include "ui/manual.h"
 
@@ -84,16 +84,16 @@ const std::vector<Command> COMMANDS = {
       {305, "New     ", "Create a new master form.",
        "Form-New", {340}, nullptr, R::title, false, nullptr},
       {306, "Setup   ", "Assign names to each field in the form, before creating database.",
-       "Form-Setup", {350, 60}, nullptr, R::title, false, database::form_setup_command},
+       "Form-Setup", {350, 60}, nullptr, R::title, false, records::form_setup_command},
       {307, "Edit    ", "Revise an existing master form.",
        "Form-Edit", {360, 361, 362, 363, 364}, nullptr, R::title, false, nullptr},
       {308, "Describe", "Change the current form's description.",
        "Form-Describe", {370}, nullptr, R::title, false, database::form_describe_command},
       // Revise
       {401, "Add     ", "Add records to database by entering data into form.",
-       "Revise-Add", {}, nullptr, R::title, false, database::revise_add},
+       "Revise-Add", {}, nullptr, R::title, false, records::revise_add},
       {402, "Edit    ", "Make modifications to existing records via form.",
-       "Revise-Edit", {}, nullptr, R::title, false, database::revise_edit_command},
+       "Revise-Edit", {}, nullptr, R::title, false, records::revise_edit_command},
       {403, "Delete  ", "Delete all undeleted records matching selection criteria.",
        "Revise-Delete", x({420}), needs_db_form, R::title, true, nullptr},
       {404, "Undelete", "Restore all deleted records matching selection criteria.",
@@ -112,13 +112,13 @@ const std::vector<Command> COMMANDS = {
        "Revise-Fields", x({490, 491}), needs_db_form, R::title, false, database::revise_fields_command},
       // View
       {501, "Look   ", "Look through the database record by record.",
-       "View-Look", {}, nullptr, R::title, false, database::view_look_command},
+       "View-Look", {}, nullptr, R::title, false, records::view_look_command},
       {502, "Search ", "Search for record matching given value at any position.",
-       "View-Search", {510}, nullptr, R::title, false, database::view_search_command},
+       "View-Search", {510}, nullptr, R::title, false, records::view_search_command},
       {503, "Match  ", "Find record(s) that match a wildcard mask.",
-       "View-Match", {520}, nullptr, R::title, false, database::view_match_command},
+       "View-Match", {520}, nullptr, R::title, false, records::view_match_command},
       {504, "Query  ", "Search for record matching index value, then expression.",
-       "View-Query", x({530, 531, 532, 533}), nullptr, R::title, false, database::view_query_command},
+       "View-Query", x({530, 531, 532, 533}), nullptr, R::title, false, records::view_query_command},
       {505, "Browse ", "Shows one record per line for quick overview.",
        "View-Browse", x({540}), needs_database, R::title, false, nullptr},
       {506, "Report ", "Display a quick report on any field, from all selected records.",
@@ -133,7 +133,7 @@ const std::vector<Command> COMMANDS = {
       {602, "Off     ", "Turn off index-ordering of records.  Deactivates current index.",
        "Index-Off", {610}, nullptr, R::title, false, nullptr},
       {603, "Find Dup", "Find records with duplicate index values.",
-       "Index-Find Dup", {620}, needs_database, R::title, false, database::find_dup_command},
+       "Index-Find Dup", {620}, needs_database, R::title, false, records::find_dup_command},
       {604, "Create  ", "Create a new index for the database and add it to the Index List.",
        "Index-Create", x({630, 631}), nullptr, R::title, false, nullptr},
       {605, "Rebuild ", "Rebuild all indexes in the Index List.",
@@ -187,10 +187,10 @@ const std::vector<Command> COMMANDS = {
 void clear_last_status() { forms::workspace.last_status = 0; }
 
 void redraw_status_line() {
-  records::show_title_line();
+  database::show_title_line();
   if (forms::workspace.db_handle >= 0) {
     engine::table_select(forms::workspace.db_handle);
-    records::show_record_number(static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)));
+    database::show_record_number(static_cast<uint32_t>(std::max<int32_t>(engine::table_recno(), 0)));
   }
 }
 

@@ -24,9 +24,9 @@
 #include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
-#include "tests/records/records_fixture.h"
+#include "tests/database/database_fixture.h"
 
-using namespace records_test;
+using namespace database_test;
 using forms::workspace;
 using forms_test::field;
 using namespace platform;
@@ -35,10 +35,10 @@ namespace {
 
 enum Club { NAME = 0, CITY, AGE, NOTES, REMARK };
 
-class BuildTest : public RecordsTest {
+class BuildTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    RecordsTest::SetUp();
+    DatabaseTest::SetUp();
     engine::memo_set_type(engine::MEMO_TYPE_III);
     database::calc_install();
     open_with_form("club",
@@ -70,7 +70,7 @@ class BuildTest : public RecordsTest {
   void TearDown() override {
     set_relations(nullptr);
     engine::memo_set_type(engine::MEMO_TYPE_IV);
-    RecordsTest::TearDown();
+    DatabaseTest::TearDown();
   }
   // A table as python3-dbfread reads it: its fields, then one line a
   // record with the values joined by "|".

@@ -25,6 +25,13 @@ uint16_t AnsweringKeys::read_key() {
   if (script.empty()) return default_key;
   const uint16_t k = script.front();
   script.pop_front();
+  for (auto it = watches.begin(); it != watches.end(); ++it)
+    if (it->first == k) {
+      const std::function<void()> check = std::move(it->second);
+      watches.erase(it);
+      check();
+      break;
+    }
   return k;
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/recording_reporter.h"
@@ -37,10 +39,14 @@ class AnsweringKeys final : public platform::KeySource {
   bool shown(const std::string& text) const;
   // How many screens at key reads held text.
   int times_shown(const std::string& text) const;
+  // Runs check (once) when key of the script is read, so that a test sees
+  // the program in the middle of a command.
+  void on_key(uint16_t key, std::function<void()> check) { watches.emplace_back(key, std::move(check)); }
 
   std::deque<uint16_t> script;
   uint16_t default_key = ' ';
   std::vector<std::string> screens;  // CP437 rows joined by "\n"
+  std::vector<std::pair<uint16_t, std::function<void()>>> watches;
 };
 
 using engine_test::field;

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "database/viewer.h"
+#include "database/relate.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "records/fill_in.h"
-#include "records/hooks.h"
 #include "records/record_store.h"
+#include "records/viewer.h"
 #include "tests/records/records_fixture.h"
 
 using namespace records_test;
@@ -267,7 +267,7 @@ TEST_F(FillInTest, ReviseAddStoresRecordsAndTheMenuRefusesPrintingUntilItExists)
   type("!");
   answers.answer({KB_F10, 'E'});
   const int before = bells();
-  database::revise_add();
+  records::revise_add();
   EXPECT_GE(bells() - before, 1);  // "P" has no printing yet
   EXPECT_TRUE(answers.shown("Add Database Record"));
   EXPECT_TRUE(answers.shown("Record Menu"));
@@ -284,17 +284,17 @@ TEST_F(FillInTest, ReviseAddStoresRecordsAndTheMenuRefusesPrintingUntilItExists)
 }
 
 TEST_F(FillInTest, ReviseAddRunsTheFieldCalculationsWhenInstalled) {
-  workspace.field_calcs[1] = "CODE * 2";
-  int runs = 0;
-  records::record_hooks.run_field_calculations = [&](bool updates_allowed, bool new_record) {
-    EXPECT_TRUE(updates_allowed);
-    EXPECT_TRUE(new_record);
-    ++runs;
-    return runs == 1 ? -1 : 0;  // the first run fails: the record is entered again
-  };
+  // A calculation that fails: each run shows its error and asks whether to
+  // go on. No to the first: the record is entered again, on the failing
+  // field, whose leaving check shows the error once more; Yes to the second
+  // run stores the record.
+  workspace.field_calcs[1] = "CODE +";
   type("Calc");
-  answers.answer({KB_F10, KB_F10, 'E'});
-  database::revise_add();
+  answers.answer({KB_F10, ' ', 'N', KB_F10, ' ', ' ', 'Y', 'E'});
+  records::revise_add();
+  const int runs = answers.times_shown("One or more fields are now invalid");
+  EXPECT_TRUE(database::run_flags.updates_allowed);
+  EXPECT_TRUE(database::run_flags.adding_record);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(engine::table_record_count(), 1);
 }

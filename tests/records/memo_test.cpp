@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "database/viewer.h"
 #include "database/workspace_ops.h"
 #include "engine/memo.h"
 #include "engine/table.h"
@@ -24,6 +23,7 @@
 #include "records/field_edit.h"
 #include "records/fill_in.h"
 #include "records/record_store.h"
+#include "records/viewer.h"
 #include "tests/records/records_fixture.h"
 
 using namespace records_test;
@@ -125,7 +125,7 @@ TEST_F(MemoTest, EditedTextIsStoredInBothMemoLayouts) {
     SCOPED_TRACE(layout);
     open_new_notes(layout);
     answers.answer({'A', 'd', 'a', KB_TAB, KB_F9, KB_F10, 'E'});
-    database::revise_add();
+    records::revise_add();
     EXPECT_EQ(memo_of(1), "Written by the editor");
     EXPECT_EQ(engine::table_handle(workspace.db_handle)->memo_layout, layout);
     EXPECT_EQ(leftovers(), 0);

@@ -1,43 +1,33 @@
-// A database of every field type with a designed form, opened the way a
-// user opens it, for the tests of the fill-in screen and the viewer.
+// The record screens' tests: a database opened with its form (the database
+// tests' fixture), and the fill-in screen's state back to its start.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "engine/table.h"
-#include "forms/form.h"
-#include "tests/forms/forms_fixture.h"
+#include "tests/database/database_fixture.h"
 
 namespace records_test {
 
-class RecordsTest : public forms_test::FormsTest {
+using database_test::S_CODE;
+using database_test::S_LONG;
+using database_test::S_NAME;
+using database_test::S_NOTE;
+using database_test::S_OK;
+using database_test::S_QTY;
+using database_test::S_SHORT;
+using database_test::S_WHEN;
+
+class RecordsTest : public database_test::DatabaseTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Creates base.dbf with fields, a master form of lines (each padded
-  // with "~" to columns) with the field names, and opens it.
-  void open_with_form(const std::string& base, const std::vector<engine::FieldDescriptor>& fields,
-                      const std::vector<std::string>& lines, int columns, const std::vector<std::string>& names);
-  // Appends a record of texts (one per field, numbers as text).
-  void append(const std::vector<std::string>& values);
-  // The stored text of field n of record recno, trailing blanks dropped.
-  std::string stored(int32_t recno, int n);
-  // The value text of form field i.
-  static std::string value_of(int i);
-  // Form line as text, trailing blanks and "~" kept.
-  static std::string cells(int line, int column, int length);
-  int bells() const { return display.bells(); }
 };
 
-// The standard test database "shop": NAME C20, QTY N8.2, WHEN D8, OK L1,
-// CODE N5, LONGTEXT C40 in a 30-cell field, NOTE M.
+// The standard test database "shop" open with its form.
 class ShopTest : public RecordsTest {
  protected:
-  void SetUp() override;
+  void SetUp() override {
+    RecordsTest::SetUp();
+    open_shop();
+  }
 };
-
-// Field indexes of the shop form.
-enum ShopField { S_NAME = 0, S_QTY, S_WHEN, S_OK, S_CODE, S_LONG, S_NOTE, S_SHORT };
 
 }  // namespace records_test

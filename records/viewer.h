@@ -2,7 +2,7 @@
 // record viewer with its modes, and the menu commands that start them.
 #pragma once
 
-namespace database {
+namespace records {
 
 // Revise-Add: new records through the form until the user leaves the
 // Record Menu.
@@ -25,4 +25,4 @@ void view_match_command();
 void view_query_command();
 void find_dup_command();
 
-}  // namespace database
+}  // namespace records

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace records {
+namespace database {
 
 // "Pendrix DataBase V2.63" and "Record:" on a blank line 0; line 24 blank.
 void show_title_line();
@@ -22,4 +22,4 @@ void show_progress_count(uint32_t n);
 // The colours of both lines.
 uint8_t title_line_attr();
 
-}  // namespace records
+}  // namespace database

@@ -1,13 +1,15 @@
 // Revise-Add, the Record Menu, revising a record and the record viewer.
-#include "database/viewer.h"
+#include "records/viewer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "config/config_record.h"
+#include "database/calc.h"
 #include "database/commands.h"
 #include "database/navigate.h"
+#include "database/screen_lines.h"
 #include "database/search.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
@@ -19,9 +21,7 @@
 #include "platform/keycodes.h"
 #include "platform/video.h"
 #include "records/fill_in.h"
-#include "records/hooks.h"
 #include "records/record_store.h"
-#include "records/screen_lines.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/key_bindings.h"
@@ -29,12 +29,11 @@
 #include "ui/screen.h"
 #include "ui/uistate.h"
 
-namespace database {
+namespace records {
 
 using forms::form;
 using forms::workspace;
 using namespace platform;
-using records::record_hooks;
 
 namespace {
 
@@ -56,8 +55,8 @@ void locking_for_update() {
 
 // Runs the field calculations for the whole record: 0 when there are none.
 int run_calculations(bool new_record) {
-  if (!records::has_field_calculations() || !record_hooks.run_field_calculations) return 0;
-  const int r = record_hooks.run_field_calculations(true, new_record);
+  if (!database::has_field_calculations()) return 0;
+  const int r = calculate_record(true, new_record);
   if (r == 0) records::redraw_all_fields();
   return r;
 }
@@ -70,7 +69,7 @@ void new_record() {
   records::clear_record_buffers();
   forms::form_to_fields();
   records::redraw_form();
-  records::show_mode_line(static_cast<uint32_t>(std::max<int32_t>(engine::table_record_count(), 0)) + 1,
+  database::show_mode_line(static_cast<uint32_t>(std::max<int32_t>(engine::table_record_count(), 0)) + 1,
                           "Add Database Record");
   records::fill.remembered_field = 0;
 }
@@ -95,25 +94,34 @@ bool fill_in_and_store() {
     }
     forms::auto_number_next(true);
     select_database();
-    records::show_record_number(current_recno());
+    database::show_record_number(current_recno());
     ui::beep_saved();
     return true;
   }
 }
 
+// The Record Menu's printing letters: the form, a label, an alternate
+// form. A letter whose printing is not built yet is not offered.
+struct PrintChoice {
+  char letter;
+  void (*run)();
+};
+constexpr PrintChoice PRINT_CHOICES[] = {{'P', nullptr}, {'L', nullptr}, {'F', nullptr}};
+
+const PrintChoice* print_choice(char c) {
+  for (const PrintChoice& p : PRINT_CHOICES)
+    if (p.letter == c) return &p;
+  return nullptr;
+}
+
 bool menu_letter_available(char c) {
-  switch (c) {
-    case 'P': return static_cast<bool>(record_hooks.print_record);
-    case 'L': return static_cast<bool>(record_hooks.print_label);
-    case 'F': return static_cast<bool>(record_hooks.print_alternate);
-    default: return true;
-  }
+  const PrintChoice* p = print_choice(c);
+  return !p || p->run;
 }
 
 void run_print_letter(char c) {
-  if (c == 'P' && record_hooks.print_record) record_hooks.print_record();
-  if (c == 'L' && record_hooks.print_label) record_hooks.print_label();
-  if (c == 'F' && record_hooks.print_alternate) record_hooks.print_alternate();
+  const PrintChoice* p = print_choice(c);
+  if (p && p->run) p->run();
 }
 
 struct ViewerMode {
@@ -134,8 +142,10 @@ ViewerMode viewer_mode(int mode) {
   }
 }
 
+int match_command_dialog() { return database::match_dialog(enter_match_mask); }
+
 int query_command_dialog() {
-  return query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
+  return database::query_dialog("Query", "Search for records that match the index value, then the selection criteria.");
 }
 
 void viewer_help() { ui::help_set({62, 410, 411, 412, 63, 64, 65}); }
@@ -181,7 +191,7 @@ void toggle_deletion() {
   locking_for_browse();
   select_database();
   if (engine::table_recno() != recno) engine::table_go(recno);
-  show_record();
+  database::show_record();
   engine::unlock(1);
 }
 
@@ -203,7 +213,7 @@ void choose_form() {
   }
   select_database();
   if (recno > 0) engine::table_go(recno);
-  show_record();
+  database::show_record();
   engine::unlock(1);
 }
 
@@ -240,7 +250,7 @@ char record_menu() {
 
 void revise_add() {
   ui::help_set({400, 401, 60, 61, 63, 64, 65});
-  if (!require_db_form()) return;
+  if (!database::require_db_form()) return;
   for (;;) {
     new_record();
     if (!fill_in_and_store()) {
@@ -275,16 +285,16 @@ int revise_current_record() {
     engine::unlock(1);
     return -1;
   }
-  show_record();
+  database::show_record();
   ui::help_set({60, 61, 63, 64, 65});
-  records::show_mode_line(static_cast<uint32_t>(recno), "Edit Database Record");
+  database::show_mode_line(static_cast<uint32_t>(recno), "Edit Database Record");
   for (;;) {
     records::fill.adding = false;
     const uint16_t k = records::fill_in_record();
     select_database();
     if (k == KB_ESC) {
       engine::table_go(recno);
-      show_record();
+      database::show_record();
       engine::unlock(1);
       return 27;
     }
@@ -342,33 +352,33 @@ KeyResult redrawn(ViewerScreen& s) {
 
 KeyResult search(ViewerScreen& s, uint16_t) {
   ui::help_set({510, 511});
-  search_dialog();
-  show_current_record();
+  database::search_dialog();
+  database::show_current_record();
   return redrawn(s);
 }
 
 KeyResult match(ViewerScreen& s, uint16_t) {
   ui::help_set({520});
-  match_dialog();
-  show_current_record();
+  match_command_dialog();
+  database::show_current_record();
   return redrawn(s);
 }
 
 KeyResult query(ViewerScreen& s, uint16_t) {
   ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
   query_command_dialog();
-  show_current_record();
+  database::show_current_record();
   return redrawn(s);
 }
 
 KeyResult next_duplicate(ViewerScreen& s, uint16_t) {
-  records::show_message_line("Searching for next duplicate ...");
-  find_duplicate();
+  database::show_message_line("Searching for next duplicate ...");
+  database::find_duplicate();
   return redrawn(s);
 }
 
 KeyResult record_number(ViewerScreen& s, uint16_t) {
-  if (goto_record_number() == 0) show_current_record();
+  if (database::goto_record_number() == 0) database::show_current_record();
   return redrawn(s);
 }
 
@@ -376,7 +386,7 @@ KeyResult add(ViewerScreen& s, uint16_t) {
   locking_for_update();
   revise_add();
   locking_for_browse();
-  show_current_record();
+  database::show_current_record();
   return redrawn(s);
 }
 
@@ -402,28 +412,6 @@ KeyResult write_ascii(ViewerScreen& s, uint16_t) {
   return redrawn(s);
 }
 
-bool can_print(const ViewerScreen&) { return static_cast<bool>(record_hooks.print_record); }
-bool can_print_alternate(const ViewerScreen&) { return static_cast<bool>(record_hooks.print_alternate); }
-bool can_print_label(const ViewerScreen&) { return static_cast<bool>(record_hooks.print_label); }
-bool can_select_index(const ViewerScreen&) { return static_cast<bool>(record_hooks.index_select); }
-bool can_turn_index_off(const ViewerScreen&) { return static_cast<bool>(record_hooks.index_off); }
-bool has_tutor(const ViewerScreen&) { return static_cast<bool>(record_hooks.expression_tutor); }
-
-KeyResult print(ViewerScreen& s, uint16_t) {
-  record_hooks.print_record();
-  return redrawn(s);
-}
-
-KeyResult print_alternate(ViewerScreen& s, uint16_t) {
-  record_hooks.print_alternate();
-  return redrawn(s);
-}
-
-KeyResult print_label(ViewerScreen& s, uint16_t) {
-  record_hooks.print_label();
-  return redrawn(s);
-}
-
 KeyResult other_form(ViewerScreen& s, uint16_t) {
   choose_form();
   return redrawn(s);
@@ -435,51 +423,34 @@ KeyResult remember(ViewerScreen&, uint16_t) {
   return KeyResult::stay;
 }
 
-KeyResult select_index(ViewerScreen& s, uint16_t) {
-  record_hooks.index_select();
-  s.restart = true;
-  return redrawn(s);
-}
-
-KeyResult index_off(ViewerScreen& s, uint16_t) {
-  record_hooks.index_off();
-  s.restart = true;
-  return redrawn(s);
-}
-
-KeyResult tutor(ViewerScreen& s, uint16_t) {
-  record_hooks.expression_tutor();
-  return redrawn(s);
-}
-
-KeyResult open_database(ViewerScreen& s, uint16_t) {
+KeyResult open_another_database(ViewerScreen& s, uint16_t) {
   select_database();
   engine::unlock(-1);
   engine::lock_set_enabled(1);
-  database_open_command();
+  database::database_open_command();
   s.restart = true;
   return redrawn(s);
 }
 
 // Letters come upper-cased.
 constexpr ViewerKey VIEWER_KEYS[] = {
-    {'N', "N", nullptr, go<goto_next_undeleted>},
-    {KB_ENTER, "Enter", nullptr, go<goto_next_undeleted>},
-    {KB_PGDN, "PgDn", nullptr, go<goto_next_undeleted>},
-    {'P', "P", nullptr, go<goto_prev_undeleted>},
-    {KB_PGUP, "PgUp", nullptr, go<goto_prev_undeleted>},
-    {'F', "F", nullptr, go<goto_first>},
-    {KB_HOME, "Home", nullptr, go<goto_first>},
-    {'L', "L", nullptr, go<goto_last>},
-    {KB_END, "End", nullptr, go<goto_last>},
-    {14, "Ctrl-N", nullptr, go<find_next>},
-    {KB_CTRL_PGDN, "Ctrl-PgDn", nullptr, go<find_next>},
-    {16, "Ctrl-P", nullptr, go<find_prev>},
-    {KB_CTRL_PGUP, "Ctrl-PgUp", nullptr, go<find_prev>},
-    {6, "Ctrl-F", nullptr, go<find_first>},
-    {KB_CTRL_HOME, "Ctrl-Home", nullptr, go<find_first>},
-    {12, "Ctrl-L", nullptr, go<find_last>},
-    {KB_CTRL_END, "Ctrl-End", nullptr, go<find_last>},
+    {'N', "N", nullptr, go<database::goto_next_undeleted>},
+    {KB_ENTER, "Enter", nullptr, go<database::goto_next_undeleted>},
+    {KB_PGDN, "PgDn", nullptr, go<database::goto_next_undeleted>},
+    {'P', "P", nullptr, go<database::goto_prev_undeleted>},
+    {KB_PGUP, "PgUp", nullptr, go<database::goto_prev_undeleted>},
+    {'F', "F", nullptr, go<database::goto_first>},
+    {KB_HOME, "Home", nullptr, go<database::goto_first>},
+    {'L', "L", nullptr, go<database::goto_last>},
+    {KB_END, "End", nullptr, go<database::goto_last>},
+    {14, "Ctrl-N", nullptr, go<database::find_next>},
+    {KB_CTRL_PGDN, "Ctrl-PgDn", nullptr, go<database::find_next>},
+    {16, "Ctrl-P", nullptr, go<database::find_prev>},
+    {KB_CTRL_PGUP, "Ctrl-PgUp", nullptr, go<database::find_prev>},
+    {6, "Ctrl-F", nullptr, go<database::find_first>},
+    {KB_CTRL_HOME, "Ctrl-Home", nullptr, go<database::find_first>},
+    {12, "Ctrl-L", nullptr, go<database::find_last>},
+    {KB_CTRL_END, "Ctrl-End", nullptr, go<database::find_last>},
     {KB_UP, "Up", nullptr, scroll},
     {KB_DOWN, "Down", nullptr, scroll},
     {KB_LEFT, "Left", nullptr, scroll},
@@ -502,15 +473,18 @@ constexpr ViewerKey VIEWER_KEYS[] = {
     {alt_key('S'), "Alt-S", nullptr, save_filled_out},
     {23, "Ctrl-W", nullptr, write_ascii},
     {alt_key('W'), "Alt-W", nullptr, write_ascii},
-    {alt_key('P'), "Alt-P", can_print, print},
-    {alt_key('A'), "Alt-A", can_print_alternate, print_alternate},
-    {alt_key('L'), "Alt-L", can_print_label, print_label},
+    // Printing (the form, an alternate form, a label), selecting the
+    // active index or turning it off (the viewer then starts again), and
+    // the expression tutor come with the layers that make them.
+    {alt_key('P'), "Alt-P", nullptr, nullptr},
+    {alt_key('A'), "Alt-A", nullptr, nullptr},
+    {alt_key('L'), "Alt-L", nullptr, nullptr},
     {alt_key('F'), "Alt-F", nullptr, other_form},
     {alt_key('R'), "Alt-R", nullptr, remember},
-    {alt_key('I'), "Alt-I", can_select_index, select_index},
-    {alt_key('O'), "Alt-O", can_turn_index_off, index_off},
-    {alt_key('T'), "Alt-T", has_tutor, tutor},
-    {alt_key('D'), "Alt-D", nullptr, open_database},
+    {alt_key('I'), "Alt-I", nullptr, nullptr},
+    {alt_key('O'), "Alt-O", nullptr, nullptr},
+    {alt_key('T'), "Alt-T", nullptr, nullptr},
+    {alt_key('D'), "Alt-D", nullptr, open_another_database},
 };
 static_assert(ui::keys_distinct(VIEWER_KEYS));
 
@@ -531,7 +505,7 @@ void record_viewer() {
   while (restart) {
     restart = false;
     viewer_help();
-    if (!require_db_form()) break;
+    if (!database::require_db_form()) break;
     select_database();
     if (engine::table_record_count() <= 0) {
       ui::msg_database_empty();
@@ -539,9 +513,9 @@ void record_viewer() {
     }
     locking_for_browse();
     if (engine::table_recno() == 0)
-      goto_first();
+      database::goto_first();
     else
-      show_current_record();
+      database::show_current_record();
     records::redraw_form();
     ViewerScreen s{viewer_mode(workspace.browse_mode)};
     KeyResult r = KeyResult::stay;
@@ -549,13 +523,13 @@ void record_viewer() {
       select_database();
       if (s.lines) {
         viewer_help();
-        records::show_mode_line(current_recno(), s.mode.title);
-        records::show_key_line(s.mode.keys);
+        database::show_mode_line(current_recno(), s.mode.title);
+        database::show_key_line(s.mode.keys);
         records::redraw_form();
         s.lines = false;
       } else {
-        records::show_record_number(current_recno());
-        records::show_deleted_mark(engine::table_recno() > 0 && engine::table_is_deleted() == 1);
+        database::show_record_number(current_recno());
+        database::show_deleted_mark(engine::table_recno() > 0 && engine::table_is_deleted() == 1);
       }
       ui::cursor_hide();
       r = handle_key(s, ui::get_key());
@@ -573,13 +547,13 @@ void record_viewer() {
 }
 
 void revise_edit_command() {
-  if (!require_db_form()) return;
+  if (!database::require_db_form()) return;
   workspace.browse_mode = 1;
   record_viewer();
 }
 
 void view_look_command() {
-  if (!require_db_form()) return;
+  if (!database::require_db_form()) return;
   workspace.browse_mode = 2;
   record_viewer();
 }
@@ -589,27 +563,27 @@ namespace {
 // A search command: its dialog, the first record found, the viewer; the
 // selection is dropped when the command ends.
 void run_search_command(int mode, int (*dialog)()) {
-  if (!require_db_form()) return;
-  if (dialog() == 0 && show_first_found() == 0) {
+  if (!database::require_db_form()) return;
+  if (dialog() == 0 && database::show_first_found() == 0) {
     records::redraw_form();
     workspace.browse_mode = static_cast<uint8_t>(mode);
     record_viewer();
   }
-  drop_selection();
+  database::drop_selection();
 }
 
 }  // namespace
 
-void view_search_command() { run_search_command(3, search_dialog); }
-void view_match_command() { run_search_command(4, match_dialog); }
+void view_search_command() { run_search_command(3, database::search_dialog); }
+void view_match_command() { run_search_command(4, match_command_dialog); }
 void view_query_command() { run_search_command(5, query_command_dialog); }
 
 void find_dup_command() {
-  if (!require_database()) return;
-  if (goto_first() != 0) return;
-  if (find_duplicate() != 0) return;
+  if (!database::require_database()) return;
+  if (database::goto_first() != 0) return;
+  if (database::find_duplicate() != 0) return;
   workspace.browse_mode = 8;
   record_viewer();
 }
 
-}  // namespace database
+}  // namespace records

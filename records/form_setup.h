@@ -2,8 +2,8 @@
 // writing the names file, with the form's files held for this user alone.
 #pragma once
 
-namespace database {
+namespace records {
 
 void form_setup_command();
 
-}  // namespace database
+}  // namespace records

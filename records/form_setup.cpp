@@ -1,5 +1,5 @@
 // Form-Setup.
-#include "database/form_setup.h"
+#include "records/form_setup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/commands.h"
+#include "database/screen_lines.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "forms/field_names.h"
@@ -15,10 +16,9 @@
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "records/fill_in.h"
-#include "records/screen_lines.h"
 #include "ui/filesel.h"
 
-namespace database {
+namespace records {
 
 using forms::FormField;
 using forms::workspace;
@@ -30,7 +30,7 @@ constexpr int NAME_SIZE = forms::FIELD_NAME_MAX;
 // A form is chosen and loaded when none is.
 bool ensure_form() {
   if (workspace.form_loaded) return true;
-  return load_form_command(false, "Select Form to Set Up") == 0 && workspace.form_loaded;
+  return database::load_form_command(false, "Select Form to Set Up") == 0 && workspace.form_loaded;
 }
 
 // The form's fields while they hold name buffers, put back afterwards.
@@ -74,7 +74,7 @@ struct NameEditing {
 void form_setup_command() {
   forms::Workspace& w = workspace;
   if (!ensure_form()) return;
-  close_database();
+  database::close_database();
   const std::string base = w.form_path;
   if (engine::side_take_for_update(base, "frm", &w.frm_handle) != 0) return;
   const bool had_names = w.fdb_handle >= 0 || ui::file_exists_ext(base, "fdb");
@@ -90,7 +90,7 @@ void form_setup_command() {
     forms::clear_field_cells();
     for (int i = 0; i < w.form_field_count; ++i) records::redraw_field(w.form_fields[i]);
     for (;;) {
-      records::show_mode_line(0, "Enter Field Names");
+      database::show_mode_line(0, "Enter Field Names");
       const uint16_t k = records::fill_in_record();
       if (k == platform::KB_ESC) break;
       const std::vector<std::string> names = editing.trimmed();
@@ -115,4 +115,4 @@ void form_setup_command() {
   records::redraw_form();
 }
 
-}  // namespace database
+}  // namespace records

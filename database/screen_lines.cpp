@@ -1,5 +1,5 @@
 // The title line and the key line.
-#include "records/screen_lines.h"
+#include "database/screen_lines.h"
 
 #include <cstdio>
 #include <string>
@@ -12,7 +12,7 @@
 #include "ui/filesel.h"
 #include "ui/screen.h"
 
-namespace records {
+namespace database {
 
 namespace {
 
@@ -71,4 +71,4 @@ void show_progress_count(uint32_t n) {
   ui::screen_printf_at(0, 36, title_line_attr(), "%lu", static_cast<unsigned long>(n));
 }
 
-}  // namespace records
+}  // namespace database
