@@ -81,8 +81,7 @@ void config_apply() {
   std::memcpy(active_config.program_dir, program_dir, CONFIG_DIR_SIZE);
   printer_port_in_use = active_config.printer_port;
   std::memset(e.program_dir, 0, sizeof e.program_dir);
-  ui::beep_on_error = active_config.beep_on_error != 0;
-  ui::beep_on_save = active_config.beep_on_save != 0;
+  apply_to_interface();
   engine::memo_set_type(active_config.dbase4_memo ? engine::MEMO_TYPE_IV : engine::MEMO_TYPE_III);
   for (auto& hook : apply_hooks) hook(active_config);
 }

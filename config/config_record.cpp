@@ -6,6 +6,8 @@
 
 #include "platform/os.h"
 #include "platform/video.h"
+#include "ui/screen.h"
+#include "ui/settings.h"
 
 namespace config {
 
@@ -18,14 +20,7 @@ const char DRAFT_LINE_CHARS[49] = "**#||||-=||==-=----|-+||====|=+=-=--==-++--#.
 
 namespace {
 
-struct Colours {
-  uint8_t border_fg, main_bg, second_bg, alt_bg, form_protected_bg, main_fg, second_fg, form_fg,
-      form_bold_fg, form_underline_fg, form_underline_bold_fg, form_block_bg;
-};
-constexpr Colours COLOUR_DEFAULTS{11, 0, 7, 1, 1, 15, 14, 7, 14, 2, 11, 6};
-constexpr Colours MONO_DEFAULTS{15, 1, 7, 1, 7, 8, 0, 0, 10, 1, 9, 7};
-
-void set_colours(ConfigRecord& r, const Colours& c) {
+void set_colours(ConfigRecord& r, const ui::Palette& c) {
   r.border_fg = c.border_fg;
   r.main_bg = c.main_bg;
   r.second_bg = c.second_bg;
@@ -95,7 +90,7 @@ void config_defaults() {
   }
   set_text_field(r.printer_name, sizeof r.printer_name, "Generic (Plain ASCII)");
   for (auto& name : r.user_function_names) set_text_field(name, sizeof name, "Not installed yet");
-  set_colours(r, platform::video().monochrome() ? MONO_DEFAULTS : COLOUR_DEFAULTS);
+  set_colours(r, ui::default_palette(platform::video().monochrome()));
   r.help_level = 4;
   r.auto_recalc = 1;
   r.printer_port = 0;
@@ -112,6 +107,23 @@ void config_defaults() {
   r.reserved_3234 = 1;
   r.blank_minutes = 5;
   printer_port_in_use = 0;
+  apply_to_interface();
+}
+
+void apply_to_interface() {
+  const ConfigRecord& r = active_config;
+  ui::InterfaceSettings& s = ui::settings;
+  s.palette = {r.border_fg,       r.main_bg, r.second_bg,    r.alt_bg,
+               r.form_protected_bg, r.main_fg, r.second_fg,  r.form_fg,
+               r.form_bold_fg,    r.form_underline_fg, r.form_underline_bold_fg, r.form_block_bg};
+  s.blank_minutes = r.blank_minutes;
+  s.list_descriptions = r.list_descriptions;
+  s.program_dir.assign(r.program_dir, strnlen(r.program_dir, sizeof r.program_dir));
+  s.swap_for_shell = r.swap_for_shell != 0;
+  s.swap_drive = r.swap_drive;
+  s.swap_use_ems = r.swap_use_ems != 0;
+  ui::beep_on_error = r.beep_on_error != 0;
+  ui::beep_on_save = r.beep_on_save != 0;
 }
 
 void config_to_image(const ConfigRecord& record, uint8_t* image) {

@@ -99,8 +99,14 @@ void record_paths();
 
 // Fills active_config with the built-in defaults (the colours for the
 // video mode in use; the directories from the start-up directory; the
-// program directory as start-up found it).
+// program directory as start-up found it), and applies them to the
+// interface.
 void config_defaults();
+
+// Gives the interface what it uses of active_config: the colours, the
+// blank time, the file lists' descriptions, the program directory, the
+// swap settings and the beeps.
+void apply_to_interface();
 
 // The record as the bytes of the file, and back. config_from_image takes
 // exactly CONFIG_RECORD_SIZE bytes.

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "config/run_program.h"
 #include "database/calc.h"
 #include "engine/convert.h"
 #include "expr/dates.h"
@@ -25,6 +24,7 @@
 #include "ui/dialogs.h"
 #include "ui/key_bindings.h"
 #include "ui/lineedit.h"
+#include "ui/run_program.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
@@ -516,7 +516,7 @@ void edit_memo() {
   std::vector<std::string> arguments;
   memo_editor_command(&program, &arguments);
   arguments.push_back(name);
-  const int ran = config::run_program(cfg.swap_for_memo != 0, program, arguments);
+  const int ran = ui::run_program(cfg.swap_for_memo != 0, program, arguments);
   ui::window_hide(&blank);
   ui::window_free(&blank);
   if (ran != 0) {

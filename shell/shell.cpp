@@ -9,8 +9,6 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "config/critical_box.h"
-#include "config/ui_reporter.h"
 #include "database/calc.h"
 #include "database/commands.h"
 #include "engine/lock.h"
@@ -21,6 +19,8 @@
 #include "platform/shutdown.h"
 #include "platform/video.h"
 #include "shell/menu.h"
+#include "ui/critical_box.h"
+#include "ui/dialog_reporter.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/manual.h"
@@ -47,7 +47,7 @@ void give_back() {
     platform::display().end();
     state.screen_open = false;
   }
-  config::critical_install(0);
+  ui::critical_install(0);
   if (!state.start_dir.empty()) (void)!chdir(state.start_dir.c_str());
 }
 
@@ -117,7 +117,7 @@ int quorl_main(int argc, char** argv, const Program& program) {
 
   ui::cursor_hide();
   ui::help_clear();
-  config::critical_install(1);
+  ui::critical_install(1);
   // Ctrl+C and Ctrl+Break do nothing; a hang-up or termination ends the
   // program through the shutdown actions, as a confirmed exit does.
   platform::signals_install();
@@ -150,7 +150,7 @@ int quorl_main(int argc, char** argv, const Program& program) {
   ui::mouse_detect();
   ui::full_screen_window_open();
   state.screen_open = true;
-  config::install_interface();
+  ui::install_interface();
   ui::help_set({1});
   ui::macro_autostart();
 

@@ -1,16 +1,16 @@
-// Attributes built from the colour roles of the active configuration:
+// Attributes built from the colour roles of the palette in use:
 // background * 16 + foreground.
 #pragma once
 
 #include <cstdint>
 
-#include "config/config_record.h"
+#include "ui/settings.h"
 
 namespace ui {
 
 constexpr uint8_t make_attr(int bg, int fg) { return static_cast<uint8_t>(((bg & 0x0F) << 4) | (fg & 0x0F)); }
 
-inline const config::ConfigRecord& colours() { return config::active_config; }
+inline const Palette& colours() { return settings.palette; }
 
 // Messages, the work window and highlights: second_bg with main_fg.
 inline uint8_t message_attr() { return make_attr(colours().second_bg, colours().main_fg); }

@@ -12,12 +12,12 @@
 #include <ctime>
 #include <vector>
 
-#include "config/config_record.h"
 #include "platform/files.h"
 #include "platform/os.h"
 #include "ui/dialogs.h"
 #include "ui/lineedit.h"
 #include "ui/picklist.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 namespace ui {
@@ -236,7 +236,7 @@ int file_list(const char* title, std::string& pattern, const char* ext, const Fi
 
   bool with_descriptions = false;
   if (describe) {
-    switch (config::active_config.list_descriptions) {
+    switch (settings.list_descriptions) {
       case 0: break;
       case 2: with_descriptions = ask_yes_no("Display file descriptions too") == 1; break;
       default: with_descriptions = true; break;

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "config/config_record.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keycodes.h"
@@ -14,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/manual.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
 
@@ -195,7 +195,7 @@ void blank_screen() {
 void set_shell_command(ShellCommand command) { shell_command = command; }
 
 uint32_t keyboard_idle() {
-  const int minutes = config::active_config.blank_minutes;
+  const int minutes = settings.blank_minutes;
   if (minutes == 0) return WAIT_FOREVER;
   const uint32_t now = clock().ticks();
   const uint32_t span = static_cast<uint32_t>(minutes) * 1091u;

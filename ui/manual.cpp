@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/config_record.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 
 namespace ui {
 
@@ -17,7 +17,7 @@ uint8_t manual_index[MANUAL_INDEX_SIZE];
 HelpContext manual_topics;
 bool manual_help_active = false;
 
-std::string manual_dir() { return platform::with_slash(config::active_config.program_dir); }
+std::string manual_dir() { return platform::with_slash(settings.program_dir); }
 
 void manual_load_index() {
   std::memset(manual_index, 0, sizeof manual_index);

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "config/config_record.h"
 #include "platform/display.h"
 #include "platform/video.h"
+#include "ui/colours.h"
 
 namespace ui {
 
@@ -102,7 +102,7 @@ void screen_printf_at(int row, int col, uint8_t attr, const char* fmt, ...) {
 }
 
 void screen_clear() {
-  const auto& c = config::active_config;
+  const Palette& c = colours();
   platform::bios_scroll_up(0, 0, 0, 24, 79, static_cast<uint8_t>(c.main_bg * 16 + c.main_fg));
 }
 

@@ -10,6 +10,7 @@
 #include "ui/lineedit.h"
 #include "ui/manual.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 
 namespace ui {
 
@@ -99,6 +100,7 @@ void uistate_reset() {
 namespace ui {
 
 void ui_reset() {
+  settings_reset();
   uistate_reset();
   windows_reset();
   dialogs_reset();

@@ -11,8 +11,8 @@
 #include "engine/memo.h"
 #include "platform/faulty_files.h"
 #include "platform/keycodes.h"
+#include "tests/config/settings_fixture.h"
 #include "tests/support/program_run.h"
-#include "tests/support/screen_fixture.h"
 #include "tests/support/snapshot_keys.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -20,22 +20,22 @@
 #include "ui/screen.h"
 
 using namespace config;
-using testing_support::ScreenTest;
+using testing_support::SettingsTest;
 using testing_support::SnapshotKeys;
 using testing_support::TempDir;
 
 namespace {
 
-class ConfigFileTest : public ScreenTest {
+class ConfigFileTest : public SettingsTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    SettingsTest::SetUp();
     config_file_reset();
   }
   void TearDown() override {
     config_file_reset();
     ui::keyboard.macro_file_path.clear();
-    ScreenTest::TearDown();
+    SettingsTest::TearDown();
   }
   // The image of the defaults, changed by f, as a file.
   template <typename F>

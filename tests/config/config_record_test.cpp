@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "config/config_record.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/config/settings_fixture.h"
 
 using namespace config;
-using testing_support::ScreenTest;
+using testing_support::SettingsTest;
 
 namespace {
 
 uint16_t word_at(const uint8_t* b, size_t off) { return static_cast<uint16_t>(b[off] | (b[off + 1] << 8)); }
 std::string field_at(const uint8_t* b, size_t off) { return reinterpret_cast<const char*>(b + off); }
 
-using ConfigRecordTest = ScreenTest;
+using ConfigRecordTest = SettingsTest;
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "config/config_record.h"
-#include "config/ui_reporter.h"
 #include "database/commands.h"
 #include "database/companion.h"
 #include "database/workspace_ops.h"
@@ -25,6 +24,7 @@
 #include "platform/keycodes.h"
 #include "tests/forms/forms_fixture.h"
 #include "ui/colours.h"
+#include "ui/dialog_reporter.h"
 
 using namespace database;
 using namespace platform;
@@ -100,7 +100,7 @@ class CommandsTest : public forms_test::FormsTest {
     return b;
   }
 
-  config::DialogReporter dialogs;
+  ui::DialogReporter dialogs;
   platform::PosixFiles real;
   platform::FaultyFiles faulty{real};
 };

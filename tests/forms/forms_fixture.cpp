@@ -45,7 +45,7 @@ int AnsweringKeys::times_shown(const std::string& text) const {
 }
 
 void FormsTest::SetUp() {
-  ScreenTest::SetUp();
+  SettingsTest::SetUp();
   char tmpl[] = "/tmp/quorl-forms-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir = tmpl;
@@ -67,7 +67,7 @@ void FormsTest::TearDown() {
   platform::set_keys(previous_keys_);
   const std::string cmd = "rm -rf '" + dir + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
-  ScreenTest::TearDown();
+  SettingsTest::TearDown();
 }
 
 void FormsTest::use_capacity(int lines, int columns) {

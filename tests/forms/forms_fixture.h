@@ -20,9 +20,9 @@
 #include "forms/workspace.h"
 #include "platform/keys.h"
 #include "platform/video.h"
+#include "tests/config/settings_fixture.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/files.h"
-#include "tests/support/screen_fixture.h"
 
 namespace forms_test {
 
@@ -54,7 +54,7 @@ using testing_support::file_bytes;
 using testing_support::file_exists;
 using testing_support::write_file;
 
-class FormsTest : public testing_support::ScreenTest {
+class FormsTest : public testing_support::SettingsTest {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -5,15 +5,15 @@
 #include "platform/keycodes.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "tests/config/settings_fixture.h"
 #include "tests/support/program_run.h"
-#include "tests/support/screen_fixture.h"
 #include "tests/support/snapshot_keys.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
 
 using namespace platform;
 using testing_support::run_program;
-using testing_support::ScreenTest;
+using testing_support::SettingsTest;
 using testing_support::SnapshotKeys;
 using testing_support::TempDir;
 
@@ -36,7 +36,7 @@ struct TestProgram {
   shell::Program program() const { return {commands, support}; }
 };
 
-class MainLoopTest : public ScreenTest {
+class MainLoopTest : public SettingsTest {
  public:
   // Runs the program with keys; the configuration file named does not exist.
   int run(std::initializer_list<uint16_t> k) {
@@ -58,12 +58,12 @@ class MainLoopTest : public ScreenTest {
     });
   }
   void SetUp() override {
-    ScreenTest::SetUp();
+    SettingsTest::SetUp();
     running = this;
   }
   void TearDown() override {
     running = nullptr;
-    ScreenTest::TearDown();
+    SettingsTest::TearDown();
   }
 
   static MainLoopTest* running;

@@ -4,7 +4,7 @@
 #include "platform/keycodes.h"
 #include "platform/memory.h"
 #include "shell/menu.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/config/settings_fixture.h"
 #include "tests/support/snapshot_keys.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -12,7 +12,7 @@
 #include "ui/window.h"
 
 using namespace platform;
-using testing_support::ScreenTest;
+using testing_support::SettingsTest;
 using testing_support::SnapshotKeys;
 
 namespace {
@@ -21,10 +21,10 @@ constexpr uint8_t NORMAL = 0x1F;     // alt_bg 1, main_fg 15
 constexpr uint8_t HIGHLIGHT = 0x7F;  // second_bg 7, main_fg 15
 constexpr uint8_t BORDER = 0x1B;     // alt_bg 1, border_fg 11
 
-class MenuTest : public ScreenTest {
+class MenuTest : public SettingsTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    SettingsTest::SetUp();
     shell::fill_menu_bar();
   }
   int run(int start, std::initializer_list<uint16_t> k) {

@@ -15,24 +15,24 @@
 #include "platform/keycodes.h"
 #include "platform/os.h"
 #include "shell/shell.h"
+#include "tests/config/settings_fixture.h"
 #include "tests/support/program_run.h"
-#include "tests/support/screen_fixture.h"
 #include "tests/support/snapshot_keys.h"
 #include "ui/keys.h"
 
 using namespace platform;
 using testing_support::run_program;
-using testing_support::ScreenTest;
+using testing_support::SettingsTest;
 using testing_support::SnapshotKeys;
 using testing_support::TempDir;
 
 namespace {
 
-class StartupTest : public ScreenTest {
+class StartupTest : public SettingsTest {
  protected:
   void TearDown() override {
     set_os_facts(nullptr);
-    ScreenTest::TearDown();
+    SettingsTest::TearDown();
   }
   // Runs with the facts; a program that starts is left with Esc and Y.
   int run_with(OsFacts f, std::initializer_list<uint16_t> k) {

@@ -3,7 +3,6 @@
 
 #include <iostream>
 
-#include "config/config_record.h"
 #include "platform/memory.h"
 #include "ui/uistate.h"
 
@@ -20,9 +19,7 @@ void ScreenTest::use_monochrome(bool mono) {
   platform::mem_fail_from(0);
   platform::video_reset(mono ? platform::MODE_MONO : platform::MODE_COLOUR);
   ui::ui_reset();
-  config::config_reset();
-  config::paths.start_dir = "/tmp/";
-  config::config_defaults();
+  program_defaults();
 }
 
 void ScreenTest::TearDown() {

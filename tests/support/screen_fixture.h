@@ -20,6 +20,10 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override;
   // Starts again on the monochrome adapter (or back on colour).
   void use_monochrome(bool mono);
+  // The settings a test starts with, after everything was reset for the
+  // video mode: the interface's built-in ones here; fixtures of the layers
+  // that own the settings record put its defaults in place.
+  virtual void program_defaults() {}
 
   // CP437 text of len cells from row, col.
   static std::string text_at(int row, int col, int len);

@@ -10,13 +10,13 @@
 #include <ctime>
 #include <fstream>
 
-#include "config/config_record.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
 #include "tests/ui/ui_files.h"
 #include "ui/filesel.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 using namespace ui;
@@ -32,7 +32,7 @@ class FileSelectTest : public testing_support::ScreenTest {
     ScreenTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    config::active_config.list_descriptions = 0;
+    ui::settings.list_descriptions = 0;
     root = dir.path() + "/";
     make_file("CUST.DBF", 100);
     make_file("orders.dbf", 2048);
@@ -196,7 +196,7 @@ TEST_F(FileSelectTest, ThePromptTakesANameAsItIsOrListsForAWildcard) {
 }
 
 TEST_F(FileSelectTest, DescriptionsFollowTheSettingAndTheHeaderGrows) {
-  config::active_config.list_descriptions = 1;
+  ui::settings.list_descriptions = 1;
   std::string pattern = root + "o*";
   script = KeyScript();
   script.key(KB_ESC);

@@ -2,12 +2,12 @@
 // Ctrl+O, Ctrl+Q, Ctrl+X, the alternate prefix, the mouse and the blanker.
 #include <gtest/gtest.h>
 
-#include "config/config_record.h"
 #include "platform/keycodes.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
 #include "tests/ui/ui_files.h"
 #include "ui/keys.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 using namespace ui;
@@ -22,7 +22,7 @@ class KeysTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     keyboard.macro_file_path = dir.file("quorl.mac");
-    config::active_config.blank_minutes = 0;
+    ui::settings.blank_minutes = 0;
   }
   std::vector<uint16_t> take(int n) {
     std::vector<uint16_t> got;
@@ -148,7 +148,7 @@ TEST_F(KeysTest, MouseButtonsWheelAndStepsBecomeKeys) {
 }
 
 TEST_F(KeysTest, TheBlankerBlanksAfterTheIdleTimeAndEatsTheWakingKey) {
-  config::active_config.blank_minutes = 1;
+  ui::settings.blank_minutes = 1;
   fill_pattern();
   const Video before = video();
   {

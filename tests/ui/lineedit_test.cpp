@@ -25,7 +25,7 @@ class LineEditTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    config::active_config.blank_minutes = 0;
+    ui::settings.blank_minutes = 0;
   }
   // A window whose inside starts at row 6, column 11; the field starts at
   // inside column 2 and has room columns to the right border.

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "config/config_record.h"
 #include "platform/keycodes.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
@@ -13,6 +12,7 @@
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/macros.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 using namespace ui;
@@ -50,7 +50,7 @@ class MacrosTest : public testing_support::ScreenTest {
     ScreenTest::SetUp();
     path = dir.file("quorl.mac");
     keyboard.macro_file_path = path;
-    config::active_config.blank_minutes = 0;
+    ui::settings.blank_minutes = 0;
   }
   void use(KeyScript& s) { set_keys(&s); }
   void done() { set_keys(&keys); }
@@ -148,7 +148,7 @@ TEST_F(MacrosTest, RecordWriteToShiftF1AndPlayBack) {
   EXPECT_EQ(shot_text(*write, 4, 28, 25), " Write Macro Information ");
   EXPECT_EQ(shot_text(*write, 5, 1, 67), " Additional information is required before your macro can be saved.");
   EXPECT_EQ(shot_text(*write, 12, 1, 66), " Important!  For Shift F1-F10 press 123456789 or 0=10             ");
-  EXPECT_EQ(shot_attr(*write, 12, 5), make_attr(config::active_config.second_bg, config::active_config.main_fg));
+  EXPECT_EQ(shot_attr(*write, 12, 5), make_attr(ui::colours().second_bg, ui::colours().main_fg));
 
   const auto records = testing_support::read_macro_file(path);
   ASSERT_EQ(records.size(), 1u);

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "config/config_record.h"
-#include "platform/keycodes.h"
 #include "platform/child.h"
+#include "platform/keycodes.h"
 #include "platform/os.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
@@ -16,6 +15,7 @@
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/manual.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 using namespace ui;
@@ -39,7 +39,7 @@ class ManualTest : public testing_support::ScreenTest {
     facts.dos_minor = 30;
     facts.free_kb = 480;
     set_os_facts(&facts);
-    config::set_text_field(config::active_config.program_dir, config::CONFIG_DIR_SIZE, dir.path() + "/");
+    ui::settings.program_dir = dir.path() + "/";
   }
   void TearDown() override {
     set_os_facts(nullptr);
@@ -98,7 +98,7 @@ TEST_F(ManualTest, TopicsPageWithTheirStatusLine) {
   EXPECT_EQ(at(shots[3], 2, 1, " Fourth"), " Fourth");
   EXPECT_EQ(shot_text(shots[3], 3, 1, 11), std::string(11, ' '));  // the old page is gone
   EXPECT_EQ(at(shots[0], 0, 10, " Help/Manual -- Use Home, End, PgUp, and PgDn to move around "), " Help/Manual -- Use Home, End, PgUp, and PgDn to move around ");
-  EXPECT_EQ(shot_attr(shots[0], 23, 3), make_attr(config::active_config.alt_bg, config::active_config.second_fg));
+  EXPECT_EQ(shot_attr(shots[0], 23, 3), make_attr(ui::colours().alt_bg, ui::colours().second_fg));
   EXPECT_TRUE(shots[0].cursor_visible());
   EXPECT_FALSE(manual_help_active);
   EXPECT_EQ(ui_depth(), 0);
@@ -108,7 +108,7 @@ TEST_F(ManualTest, ColourSwitchesInAPage) {
   write_manual({{7, "\n plain \x1E" "bright\x1E plain \x1F" "back\x1F end"}});
   help_set({7});
   const auto shots = view({KB_ESC});
-  const auto& c = config::active_config;
+  const auto& c = ui::colours();
   const Video& v = shots[0];
   EXPECT_EQ(at(v, 2, 1, " plain bright plain back"), " plain bright plain back");
   EXPECT_EQ(shot_attr(v, 2, 2), make_attr(c.alt_bg, c.main_fg));

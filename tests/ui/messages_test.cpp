@@ -2,7 +2,6 @@
 // questions, the network notice, message pages and the standard messages.
 #include <gtest/gtest.h>
 
-#include "config/config_record.h"
 #include "platform/keycodes.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
@@ -10,6 +9,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/manual.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 using namespace ui;
@@ -24,7 +24,7 @@ class MessagesTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    config::active_config.blank_minutes = 0;
+    ui::settings.blank_minutes = 0;
   }
   void use(std::initializer_list<uint16_t> ks) {
     script = KeyScript();
@@ -232,7 +232,7 @@ TEST_F(MessagesTest, MessagePageSizesAndKinds) {
   // Row 5: window rows 4..9; width 10 + 1 (last line longest? no) + 3.
   EXPECT_EQ(cell_char(script.shots[0].at(4, 33)), 0xC9);
   EXPECT_EQ(testing_support::shot_attr(script.shots[0], 6, 35),
-            make_attr(config::active_config.second_bg, config::active_config.main_fg));
+            make_attr(ui::colours().second_bg, ui::colours().main_fg));
 
   // Y: " (Y/N)? " after the last line.
   use({'q', 'n'});

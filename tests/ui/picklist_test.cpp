@@ -37,7 +37,7 @@ class PickListTest : public testing_support::ScreenTest {
   // The highlighted row of a shot, by its attribute.
   int highlighted_row(const Video& v, int col) {
     for (int r = 0; r < SCREEN_ROWS; ++r)
-      if (shot_attr(v, r, col) == make_attr(config::active_config.second_bg, config::active_config.main_fg)) return r;
+      if (shot_attr(v, r, col) == make_attr(ui::colours().second_bg, ui::colours().main_fg)) return r;
     return -1;
   }
   KeyScript script;

@@ -1,5 +1,5 @@
 // The Critical Error box.
-#include "config/critical_box.h"
+#include "ui/critical_box.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 #include "ui/uistate.h"
 #include "ui/window.h"
 
-namespace config {
+namespace ui {
 
 namespace {
 
@@ -97,4 +97,4 @@ platform::CriticalAction critical_handler(const platform::CriticalError& error) 
   return k == 'A' ? platform::CriticalAction::fail : platform::CriticalAction::retry;
 }
 
-}  // namespace config
+}  // namespace ui

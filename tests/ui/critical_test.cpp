@@ -3,13 +3,13 @@
 
 #include <cerrno>
 
-#include "config/critical_box.h"
 #include "platform/faulty_files.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/snapshot_keys.h"
+#include "ui/critical_box.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
 
@@ -24,10 +24,10 @@ class CriticalTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    config::critical_install(1);
+    ui::critical_install(1);
   }
   void TearDown() override {
-    config::critical_install(0);
+    ui::critical_install(0);
     critical_abort = 0;
     ScreenTest::TearDown();
   }
@@ -36,11 +36,11 @@ class CriticalTest : public ScreenTest {
 }  // namespace
 
 TEST_F(CriticalTest, NamesOfTheDeviceErrors) {
-  EXPECT_STREQ(config::device_error_name(0), "Write protect");
-  EXPECT_STREQ(config::device_error_name(2), "Not ready");
-  EXPECT_STREQ(config::device_error_name(9), "Printer out of paper");
-  EXPECT_STREQ(config::device_error_name(14), "Unknown");
-  EXPECT_STREQ(config::device_error_name(40), "Unknown");
+  EXPECT_STREQ(ui::device_error_name(0), "Write protect");
+  EXPECT_STREQ(ui::device_error_name(2), "Not ready");
+  EXPECT_STREQ(ui::device_error_name(9), "Printer out of paper");
+  EXPECT_STREQ(ui::device_error_name(14), "Unknown");
+  EXPECT_STREQ(ui::device_error_name(40), "Unknown");
 }
 
 TEST_F(CriticalTest, TheBoxAsksAbortOrRetry) {

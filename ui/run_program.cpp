@@ -1,5 +1,5 @@
 // Child programs and the Ctrl+X shell.
-#include "config/run_program.h"
+#include "ui/run_program.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/config_record.h"
 #include "platform/child.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -16,10 +15,11 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
 
-namespace config {
+namespace ui {
 
 using platform::SpawnError;
 
@@ -88,13 +88,13 @@ std::string run_direct(const std::string& program, const std::vector<std::string
 
 std::string swap_command_line(const std::string& program, const std::vector<std::string>& arguments) {
   std::string line = "swap ";
-  const char drive = active_config.swap_drive;
+  const char drive = settings.swap_drive;
   if ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) {
     line = "swap -l";
     line += drive;
     line += ' ';
   }
-  if (!active_config.swap_use_ems) line += "-d ";
+  if (!settings.swap_use_ems) line += "-d ";
   if (!is_command(program)) line += shell_quote(program);
   line += ' ';
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -139,8 +139,8 @@ int run_program(bool swap, const std::string& program, const std::vector<std::st
 void command_shell() {
   ui::ui_push(1);
   ui::Window cover;
-  if (ui::window_open_checked(0, 0, 24, ui::make_attr(active_config.main_bg, active_config.main_fg),
-                              ui::make_attr(active_config.main_bg, active_config.main_fg), 79, &cover) != 0) {
+  if (ui::window_open_checked(0, 0, 24, ui::make_attr(colours().main_bg, colours().main_fg),
+                              ui::make_attr(colours().main_bg, colours().main_fg), 79, &cover) != 0) {
     ui::ui_pop();
     return;
   }
@@ -151,10 +151,10 @@ void command_shell() {
   // the line after the banner.
   ui::screen_printf_at(1, 0, 7, "%s", "                   Type EXIT to return to Pendrix DataBase");
   platform::bios_set_cursor_pos(2, 0);
-  run_program(active_config.swap_for_shell != 0, "command", {});
+  run_program(settings.swap_for_shell, "command", {});
   ui::window_hide(&cover);
   ui::window_free(&cover);
   ui::ui_pop();
 }
 
-}  // namespace config
+}  // namespace ui

@@ -4,7 +4,7 @@
 
 #include "engine/reporter.h"
 
-namespace config {
+namespace ui {
 
 class DialogReporter final : public engine::Reporter {
  public:
@@ -20,4 +20,4 @@ class DialogReporter final : public engine::Reporter {
 // Ctrl+X: what start-up does once the screen is up.
 void install_interface();
 
-}  // namespace config
+}  // namespace ui

@@ -1,14 +1,14 @@
 // The engine's reports through the dialogs.
-#include "config/ui_reporter.h"
+#include "ui/dialog_reporter.h"
 
-#include "config/run_program.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/run_program.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 
-namespace config {
+namespace ui {
 
 void DialogReporter::error_box(const std::string& message) { ui::error_box(message.c_str()); }
 
@@ -28,7 +28,7 @@ void DialogReporter::show_progress(uint32_t n, uint32_t total) { ui::show_progre
 
 void DialogReporter::show_record_number(int32_t recno) {
   // The record field of the title line: line 0 from column 65.
-  const auto& c = active_config;
+  const Palette& c = colours();
   ui::screen_printf_at(0, 65, ui::make_attr(c.second_bg, c.main_fg), "%-13lu",
                        static_cast<unsigned long>(recno < 0 ? 0 : recno));
 }
@@ -39,4 +39,4 @@ void install_interface() {
   ui::set_shell_command(command_shell);
 }
 
-}  // namespace config
+}  // namespace ui

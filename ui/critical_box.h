@@ -4,7 +4,7 @@
 
 #include "platform/critical.h"
 
-namespace config {
+namespace ui {
 
 // The name of a device error code ("Not ready", ...); codes above 14 are
 // "Unknown".
@@ -16,4 +16,4 @@ void critical_install(int on);
 
 platform::CriticalAction critical_handler(const platform::CriticalError& error);
 
-}  // namespace config
+}  // namespace ui

@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "config/config_record.h"
-#include "config/run_program.h"
-#include "config/ui_reporter.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
 #include "tests/ui/ui_files.h"
 #include "ui/colours.h"
+#include "ui/dialog_reporter.h"
 #include "ui/keys.h"
+#include "ui/run_program.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 
 using testing_support::KeyScript;
@@ -50,7 +50,7 @@ class RunProgramTest : public testing_support::ScreenTest {
     KeyScript s;
     s.key(' ');
     platform::set_keys(&s);
-    const int r = config::run_program(swap, name, args);
+    const int r = ui::run_program(swap, name, args);
     platform::set_keys(&keys);
     if (message && !s.shots.empty()) *message = shot_row(s.shots[0], 10);
     return r;
@@ -107,18 +107,18 @@ TEST_F(RunProgramTest, AChildCannotMoveTheProgramsDirectory) {
 }
 
 TEST_F(RunProgramTest, SwappingRunsTheSwapProgramThroughTheShell) {
-  config::active_config.swap_drive = 'D';
-  config::active_config.swap_use_ems = 0;
-  EXPECT_EQ(config::swap_command_line("command", {}), "swap -lD -d  ");
-  EXPECT_EQ(config::swap_command_line("memo", {"it's.txt"}), "swap -lD -d 'memo' 'it'\\''s.txt'");
-  config::active_config.swap_drive = 0;
-  config::active_config.swap_use_ems = 1;
-  EXPECT_EQ(config::swap_command_line("Command", {}), "swap  ");
+  ui::settings.swap_drive = 'D';
+  ui::settings.swap_use_ems = false;
+  EXPECT_EQ(ui::swap_command_line("command", {}), "swap -lD -d  ");
+  EXPECT_EQ(ui::swap_command_line("memo", {"it's.txt"}), "swap -lD -d 'memo' 'it'\\''s.txt'");
+  ui::settings.swap_drive = 0;
+  ui::settings.swap_use_ems = true;
+  EXPECT_EQ(ui::swap_command_line("Command", {}), "swap  ");
 
   program("swap", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$OUT\"\n", true);
   setenv("OUT", out.c_str(), 1);
-  config::active_config.swap_drive = 'd';
-  config::active_config.swap_use_ems = 0;
+  ui::settings.swap_drive = 'd';
+  ui::settings.swap_use_ems = false;
   EXPECT_EQ(run(true, "memo", {"a b.txt"}), 0);
   EXPECT_EQ(testing_support::read_file(out), "[-ld]\n[-d]\n[memo]\n[a b.txt]\n");
 }
@@ -128,10 +128,10 @@ TEST_F(RunProgramTest, TheShellKeyShowsTheBannerAndGivesTheScreenBack) {
   setenv("OUT", out.c_str(), 1);
   const std::string old_shell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
   setenv("SHELL", bin.file("fake-shell").c_str(), 1);
-  EXPECT_EQ(config::command_interpreter(), bin.file("fake-shell"));
+  EXPECT_EQ(ui::command_interpreter(), bin.file("fake-shell"));
   fill_pattern();
   const platform::Video before = platform::video();
-  config::install_interface();
+  ui::install_interface();
   keys.type({platform::KB_CTRL_X, 'k'});
   EXPECT_EQ(ui::get_key(), 'k');  // Ctrl+X is not passed on
   EXPECT_EQ(testing_support::read_file(out), "args:0\n");
@@ -139,7 +139,7 @@ TEST_F(RunProgramTest, TheShellKeyShowsTheBannerAndGivesTheScreenBack) {
   EXPECT_EQ(std::vector<uint16_t>(std::begin(before.cells), std::end(before.cells)),
             std::vector<uint16_t>(std::begin(platform::video().cells), std::end(platform::video().cells)));
   setenv("SHELL", "/nonexistent/shell", 1);
-  EXPECT_EQ(config::command_interpreter(), "/bin/sh");
+  EXPECT_EQ(ui::command_interpreter(), "/bin/sh");
   setenv("SHELL", old_shell.c_str(), 1);
   engine::set_reporter(nullptr);
 }
@@ -167,7 +167,7 @@ TEST_F(RunProgramTest, TheShellStartsOnABlankScreenUnderItsBanner) {
   fill_pattern();
   WatchingDisplay watching;
   platform::Display* old = platform::set_display(&watching);
-  config::command_shell();
+  ui::command_shell();
   platform::set_display(old);
   setenv("SHELL", old_shell.c_str(), 1);
   EXPECT_EQ(shot_row(watching.seen, 0), "");
@@ -179,7 +179,7 @@ TEST_F(RunProgramTest, TheShellStartsOnABlankScreenUnderItsBanner) {
 }
 
 TEST_F(RunProgramTest, TheDialogReporterShowsTheEngineReports) {
-  config::DialogReporter r;
+  ui::DialogReporter r;
   KeyScript s;
   s.key(' ').key(' ');
   platform::set_keys(&s);

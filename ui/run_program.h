@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace config {
+namespace ui {
 
 // Runs program (found on PATH; "command" is the user's shell) with its
 // arguments, each passed as it is, with the terminal handed over; with
@@ -27,4 +27,4 @@ void command_shell();
 // Quotes text as one word for the shell.
 std::string shell_quote(const std::string& text);
 
-}  // namespace config
+}  // namespace ui
