@@ -26,6 +26,7 @@
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/lineedit.h"
+#include "ui/message_page.h"
 #include "ui/uistate.h"
 
 namespace database {

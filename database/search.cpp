@@ -21,6 +21,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/lineedit.h"
+#include "ui/message_page.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 
@@ -117,7 +118,6 @@ int settle(int result, int32_t start) {
 // The end of a search dialog: its window closed, then settled.
 int finish(Prompt& prompt, int result, int32_t start) {
   prompt.close();
-  ui::ui_pop();
   return settle(result, start);
 }
 
@@ -149,15 +149,12 @@ int selection_dialog(const char* title, const char* line) {
   copy_text(criteria, sizeof criteria, selection.criteria_text);
   ui::DialogField f[2];
   f[0] = {4, 1, 254, nullptr, criteria, nullptr, nullptr};
-  ui::ui_push(1);
+  ui::UiScope scope(1);
   Prompt prompt(6, title, f, {{1, line ? line : ""}, {2, EXPRESSION_KEYS}, {3, "Enter selection criteria expression:"}});
   int result = -1;
   for (;;) {
     drop_selection();
-    if (!prompt.open || prompt.run() == 27) {
-      ui::ui_pop();
-      return 27;
-    }
+    if (!prompt.open || prompt.run() == 27) return 27;
     selection.criteria_text = criteria;
     if (ask_selection_criteria() != 0) continue;
     result = engine::table_top_filtered();
@@ -183,7 +180,7 @@ int search_dialog() {
   ui::DialogField f[3];
   f[0] = {3, 1, 13, "Enter index number of where to start search", from, nullptr, DIGITS};
   f[1] = {5, 1, 254, nullptr, data, nullptr, nullptr};
-  ui::ui_push(1);
+  ui::UiScope scope(1);
   Prompt prompt(7, "Search", f,
                 {{1, "Free-form search for record containing search data at any position."},
                  {2, record_count_line()},
@@ -194,7 +191,6 @@ int search_dialog() {
     if (!prompt.open || prompt.run() == 27) {
       reread(start);
       release();
-      ui::ui_pop();
       return 27;
     }
     const long long p = typed_number(from);
@@ -286,7 +282,7 @@ int query_dialog(const char* title, const char* line) {
   ui::DialogField f[3];
   f[0] = {5, 1, 256, nullptr, value, nullptr, nullptr};
   f[1] = {9, 1, 254, nullptr, criteria, nullptr, nullptr};
-  ui::ui_push(1);
+  ui::UiScope scope(1);
   Prompt prompt(11, title, f,
                 {{1, line ? line : ""},
                  {2, "The active index expression is:"},
@@ -301,7 +297,6 @@ int query_dialog(const char* title, const char* line) {
     reread(start);
     release();
     prompt.close();
-    ui::ui_pop();
     return 27;
   };
   for (;;) {
@@ -467,13 +462,10 @@ int goto_record_number() {
   std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(std::max<int32_t>(engine::table_recno(), 0)));
   ui::DialogField f[2];
   f[0] = {1, 1, 13, "Enter number of record to display", number, nullptr, DIGITS};
-  ui::ui_push(1);
+  ui::UiScope scope(1);
   Prompt prompt(4, "Record Number", f, {{2, record_count_line()}});
   for (;;) {
-    if (!prompt.open || prompt.run() == 27) {
-      ui::ui_pop();
-      return -10;
-    }
+    if (!prompt.open || prompt.run() == 27) return -10;
     const long long n = typed_number(number);
     const int32_t count = engine::table_record_count();
     if (n < 1 || n > count) {
@@ -486,7 +478,6 @@ int goto_record_number() {
     if (ui::ask_yes_no("This record has been deleted.  Show next")) break;
   }
   prompt.close();
-  ui::ui_pop();
   return 0;
 }
 

@@ -420,16 +420,15 @@ int form_load(const std::string& path) {
   form_reset();
   form_fill_blank();
 
-  ui::ui_push(1);
   int result = LOAD_OK;
   {
+    ui::UiScope scope(1);
     FileWindow w(" Read Form ", " Reading: ", path);
     platform::FileHandle file;
     if (!platform::FileHandle::open(platform::files(), full, Access::read, Share::deny_none, Create::open_existing,
                                     &file)
              .ok()) {
       w.fail("\r Error reading form!  Couldn't find that file.");
-      ui::ui_pop();
       return LOAD_DISK_ERROR;
     }
     if (form_file_hooks.before_load) form_file_hooks.before_load();
@@ -465,7 +464,6 @@ int form_load(const std::string& path) {
     if (result == LOAD_OK) auto_number_to_cells();
     fit_window();
   }
-  ui::ui_pop();
   workspace.frm_handle = engine::side_open_shared(path, "frm");
   if (workspace.frm_handle < 0 && result != LOAD_OK) result = LOAD_DISK_ERROR;
   return result;

@@ -476,14 +476,13 @@ void edit_memo() {
     ui::beep_error();
     return;
   }
-  ui::ui_push(1);
+  ui::UiScope scope(1);
   // The name and the file come into being in one step, so no other program
   // can slip a file of its own in between.
   char name[] = "mmXXXXXX";
   const int fd = ::mkostemp(name, O_CLOEXEC);
   if (fd < 0) {
     ui::error_box("Can't create temporary memo file");
-    ui::ui_pop();
     return;
   }
   int length = static_cast<int>(strnlen(f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)));
@@ -502,7 +501,6 @@ void edit_memo() {
   if (!written) {
     remove_temporary(name);
     ui::error_box("Error writing to temporary memo file");
-    ui::ui_pop();
     return;
   }
 
@@ -522,7 +520,6 @@ void edit_memo() {
   if (ran != 0) {
     remove_temporary(name);
     redraw_field(f);
-    ui::ui_pop();
     return;
   }
 
@@ -531,7 +528,6 @@ void edit_memo() {
     remove_temporary(name);
     ui::error_box("Can't find temporary memo file");
     redraw_field(f);
-    ui::ui_pop();
     return;
   }
   char* buffer = f.value;
@@ -571,7 +567,6 @@ void edit_memo() {
   if (longer) ui::error_box("The memo is longer than 5120 characters; only the first 5120 are kept");
   redraw_form();
   redraw_field(f);
-  ui::ui_pop();
 }
 
 }  // namespace records

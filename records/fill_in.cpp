@@ -182,28 +182,20 @@ void put_name(FormField& f, const std::string& name) {
 
 // F2 in names mode: a name from the fields of a table.
 void pick_table_field_name() {
-  std::string dir = workspace.db_dir;
-  std::string name;
-  ui::ui_push(1);
-  const int chosen = ui::file_select("Select Database File", dir, name, "dbf", {});
-  if (chosen != 0) {
-    ui::ui_pop();
-    return;
-  }
-  const int before = engine::table_current_number();
-  const int t = engine::table_open(name + ".dbf");
-  if (t < 0) {
-    ui::ui_pop();
-    return;
-  }
-  std::vector<std::string> names;
-  for (int i = 0; i < engine::field_count(); ++i) names.emplace_back(engine::field_descriptor(i)->name);
-  engine::table_close();
-  if (before >= 0) engine::table_select(before);
   std::string picked;
-  const int r = ui::pick_list(false, {}, &picked, names, "Field Names", "", "Select Field Name");
-  ui::ui_pop();
-  if (r < 0) return;
+  {
+    ui::UiScope scope(1);
+    std::string dir = workspace.db_dir;
+    std::string name;
+    if (ui::file_select("Select Database File", dir, name, "dbf", {}) != 0) return;
+    const int before = engine::table_current_number();
+    if (engine::table_open(name + ".dbf") < 0) return;
+    std::vector<std::string> names;
+    for (int i = 0; i < engine::field_count(); ++i) names.emplace_back(engine::field_descriptor(i)->name);
+    engine::table_close();
+    if (before >= 0) engine::table_select(before);
+    if (ui::pick_list(false, {}, &picked, names, "Field Names", "", "Select Field Name") < 0) return;
+  }
   put_name(current_field(), picked);
   fill.modified = true;
   redraw_field(current_field());

@@ -26,6 +26,7 @@
 #include "ui/filesel.h"
 #include "ui/key_bindings.h"
 #include "ui/keys.h"
+#include "ui/message_page.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 

@@ -4,7 +4,6 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
-#include "ui/run_program.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 
@@ -31,12 +30,6 @@ void DialogReporter::show_record_number(int32_t recno) {
   const Palette& c = colours();
   ui::screen_printf_at(0, 65, ui::make_attr(c.second_bg, c.main_fg), "%-13lu",
                        static_cast<unsigned long>(recno < 0 ? 0 : recno));
-}
-
-void install_interface() {
-  static DialogReporter reporter;
-  engine::set_reporter(&reporter);
-  ui::set_shell_command(command_shell);
 }
 
 }  // namespace ui

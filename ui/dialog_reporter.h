@@ -16,8 +16,4 @@ class DialogReporter final : public engine::Reporter {
   void show_record_number(int32_t recno) override;
 };
 
-// Installs the dialog reporter for the engine and the shell command for
-// Ctrl+X: what start-up does once the screen is up.
-void install_interface();
-
 }  // namespace ui

@@ -81,19 +81,10 @@ bool network_notice_up();
 void info_box_open(int row, int col, int height, const char* text, int width);
 void info_box_close();
 
-// A boxed page of lines. Kinds: 'A' any key, 'C' one character edited,
-// 'L' lingers two seconds, 'P' flashes, 'S' a text edited, 'Y' yes/no;
-// any other kind reads one of the page's keys.
-struct MessagePage {
-  std::string title;
-  std::string keys;  // accepted keys, or accepted characters for C and S
-  std::vector<std::string> lines;
-};
-// row outside 0..22 centres the page; style 1 uses second_bg. text and
-// length serve the kinds C and S. Returns the key (A, Y, other kinds),
-// the character (C), 0 (L, P, S) or 27 after Esc (C, S).
-int message_page(char kind, int row, const MessagePage& page, const std::vector<int>& help, int style,
-                 std::string* text = nullptr, int length = 0);
+// window_create with the plain opening and the double border; on a memory
+// shortage the window is released, the out-of-memory message shown, and
+// the result is not 0.
+int window_open_checked(int top, int left, int bottom, int border_attr, int text_attr, int right, Window* win);
 
 // The standard messages.
 void msg_out_of_memory();

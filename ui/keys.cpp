@@ -1,7 +1,8 @@
-// Keyboard input: the queue, macros, the mouse, help, the shell key and
-// the screen blanker.
+// Keyboard input: the queue, macros playing and recorded, the mouse, the
+// keys that work everywhere and the screen blanker.
 #include "ui/keys.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -10,8 +11,6 @@
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "ui/colours.h"
-#include "ui/dialogs.h"
-#include "ui/manual.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
 #include "ui/uistate.h"
@@ -25,13 +24,24 @@ KeyboardState keyboard;
 
 namespace {
 
-ShellCommand shell_command = nullptr;
+KeyHandlers handlers;
 
 bool queue_empty() { return keyboard.read_index >= keyboard.write_index; }
 
 uint16_t upper_key(uint16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<uint16_t>(k - 'a' + 'A') : k; }
 
-bool is_shift_f(uint16_t k) { return k >= KB_SHIFT_F1 && k <= KB_SHIFT_F10; }
+// Shift+F1 .. Shift+F10 only: every other code between them is no key.
+bool is_shift_f(uint16_t k) { return k >= KB_SHIFT_F1 && k <= KB_SHIFT_F10 && (k & 0xFF) == 0; }
+
+// A key taken from the queue while macros play is the innermost macro's;
+// a macro whose keys are all taken has ended.
+void count_taken() {
+  KeyboardState& kb = keyboard;
+  if (kb.nesting == 0) return;
+  --kb.macros[kb.nesting - 1].keys_left;
+  while (kb.nesting > 0 && kb.macros[kb.nesting - 1].keys_left <= 0) --kb.nesting;
+  kb.playing = kb.nesting > 0;
+}
 
 // One mouse report as a key: a left press is Enter, a right press Esc, the
 // wheel Up and Down; a move of the pointer by a step from where the last
@@ -95,7 +105,8 @@ uint16_t next_source_key() {
   }
 }
 
-// Waits until a key can be read, calling the idle routine meanwhile.
+}  // namespace
+
 void wait_for_input() {
   present();
   for (;;) {
@@ -110,6 +121,8 @@ void wait_for_input() {
     return;  // the source cannot tell: the read waits
   }
 }
+
+namespace {
 
 // Puts a key at the end of the queue while there is room.
 void enqueue(uint16_t k) {
@@ -130,23 +143,6 @@ void take_arrived_keys(bool first) {
     }
     enqueue(k);
   }
-}
-
-// The second key of a Ctrl+O macro: from the queue, else asked for.
-uint16_t macro_second_key() {
-  uint16_t k;
-  if (!queue_empty()) {
-    k = keyboard.queue[keyboard.read_index++];
-  } else {
-    info_box_open(9, 24, 3, "\n Macro prefix: enter 2nd macro\n key, or ESCape to abort ...", 32);
-    present();
-    do {
-      wait_for_input();
-      k = read_key_raw();
-    } while (k == 0);
-    info_box_close();
-  }
-  return k == KB_ESC ? 0 : upper_key(k);
 }
 
 // The screen blanker: a blank screen with a small notice that moves to a
@@ -192,7 +188,14 @@ void blank_screen() {
 
 }  // namespace
 
-void set_shell_command(ShellCommand command) { shell_command = command; }
+void set_key_handlers(const KeyHandlers& h) { handlers = h; }
+const KeyHandlers& key_handlers() { return handlers; }
+void set_shell_command(ShellCommand command) { handlers.shell = command; }
+
+void help_key() {
+  if (handlers.help) handlers.help();
+}
+
 
 uint32_t keyboard_idle() {
   const int minutes = settings.blank_minutes;
@@ -246,38 +249,69 @@ void flush_keys() {
 void stop_macro() {
   if (!keyboard.recording) {
     keyboard.playing = false;
-    keyboard.keys_left = 0;
+    keyboard.nesting = 0;
     keyboard.read_index = keyboard.write_index = 0;
   }
   flush_keys();
 }
 
-bool play_macro(uint16_t k) {
-  MacroRecord& m = keyboard.current_macro;
-  if (!macro_load(k, m)) return false;
-  // The macro's keys go first; what was still queued follows, so that
+bool macro_playing(uint16_t key) {
+  const KeyboardState& kb = keyboard;
+  if (kb.nesting >= MACRO_NESTING_MAX) return true;
+  for (int i = 0; i < kb.nesting; ++i)
+    if (kb.macros[i].key == key) return true;
+  return false;
+}
+
+bool begin_playback(uint16_t key, const uint16_t* keys, int count) {
+  KeyboardState& kb = keyboard;
+  if (macro_playing(key)) return false;
+  // The macro's keys go first; what was still queued follows (the keys
+  // left of the macros it plays inside, then type-ahead), so that
   // type-ahead is kept for after the macro.
   uint16_t rest[KEY_QUEUE_SIZE];
   int rest_count = 0;
-  for (int i = keyboard.read_index; i < keyboard.write_index; ++i) rest[rest_count++] = keyboard.queue[i];
-  keyboard.read_index = keyboard.write_index = 0;
-  const int count = std::min<int>(m.count, MACRO_MAX_KEYS);
-  for (int i = 0; i < count; ++i) enqueue(m.keys[i]);
+  for (int i = kb.read_index; i < kb.write_index; ++i) rest[rest_count++] = kb.queue[i];
+  kb.read_index = kb.write_index = 0;
+  count = std::clamp(count, 0, MACRO_MAX_KEYS);
+  for (int i = 0; i < count; ++i) enqueue(keys[i]);
   for (int i = 0; i < rest_count; ++i) enqueue(rest[i]);
-  keyboard.keys_left = std::min(count, keyboard.write_index);
-  keyboard.playing = keyboard.keys_left > 0;
+  // A full queue cuts what comes last: the macros playing outside this one
+  // keep no more keys than are still queued for them.
+  int queued = kb.write_index - count;
+  int kept = 0;
+  for (int i = kb.nesting - 1; i >= 0; --i) {
+    PlayingMacro& m = kb.macros[i];
+    m.keys_left = std::min(m.keys_left, queued);
+    queued -= m.keys_left;
+  }
+  for (int i = 0; i < kb.nesting; ++i)
+    if (kb.macros[i].keys_left > 0) kb.macros[kept++] = kb.macros[i];
+  kb.nesting = kept;
+  if (count > 0) kb.macros[kb.nesting++] = {key, count};
+  kb.playing = kb.nesting > 0;
   return true;
 }
 
-void macro_autostart() {
-  if (keyboard.macro_file_path.empty()) return;
-  play_macro(KB_SHIFT_F10);
+void end_playback() {
+  KeyboardState& kb = keyboard;
+  for (int i = 0; i < kb.nesting; ++i) kb.read_index += kb.macros[i].keys_left;
+  kb.read_index = std::min(kb.read_index, kb.write_index);
+  kb.nesting = 0;
+  kb.playing = false;
+}
+
+bool take_queued_key(uint16_t& key) {
+  if (queue_empty()) return false;
+  key = keyboard.queue[keyboard.read_index++];
+  count_taken();
+  return true;
 }
 
 uint16_t get_key() {
   KeyboardState& kb = keyboard;
   for (;;) {
-    // 1-2: wait when there is nothing, then queue what has arrived.
+    // Wait when nothing is queued or waiting, then queue what has arrived.
     bool waited = false;
     if (queue_empty() && !key_waiting()) {
       kb.read_index = kb.write_index = 0;
@@ -285,50 +319,43 @@ uint16_t get_key() {
       waited = true;
     }
     take_arrived_keys(waited);
-    if (queue_empty()) continue;
 
-    // 3: the key, and what it does before any screen sees it.
-    const uint16_t k = kb.queue[kb.read_index++];
+    // The key, and what it does before any screen sees it.
+    const bool from_macro = kb.playing;
+    uint16_t k = 0;
+    if (!take_queued_key(k)) continue;
     if (k == KB_CTRL_X) {
-      if (shell_command) shell_command();
+      if (handlers.shell) handlers.shell();
       continue;
     }
     if (is_shift_f(k) || k == KB_CTRL_O) {
-      if (kb.recording) continue;
-      const uint16_t macro = k == KB_CTRL_O ? macro_second_key() : k;
-      if (macro != 0) play_macro(macro);
+      if (!kb.recording && handlers.macro_key) handlers.macro_key(k);
       continue;
     }
     // Repeats of a held cursor or function key that piled up count once;
     // character keys are never dropped, or typed and pasted text would lose
     // its double letters.
-    if (!kb.playing && (k & 0xFF) == 0)
+    if (!from_macro && (k & 0xFF) == 0)
       while (!queue_empty() && kb.queue[kb.read_index] == k) ++kb.read_index;
-    if (!kb.recording && kb.playing && --kb.keys_left <= 0) {
-      kb.playing = false;
-      kb.keys_left = 0;
-    }
 
-    // 4: Alt+= opens the macro menu; the 1000th key ends a recording.
+    // Alt+= opens the macro menu, and so does the key after the 1000th of
+    // a recording, which ends it. A macro that opens the menu stops
+    // playing there.
     const bool full = kb.recording && kb.recorded >= MACRO_MAX_KEYS;
     if ((k == KB_ALT_EQUALS && !kb.macro_menu_open) || full) {
-      if (kb.recording) macro_stop_recording(full && k != KB_ALT_EQUALS);
-      macro_menu();
+      end_playback();
+      if (handlers.macro_menu) handlers.macro_menu(full && k != KB_ALT_EQUALS);
       continue;
     }
 
-    // 5: record it.
     if (kb.recording) {
-      macro_flash_recording();
+      if (handlers.recording) handlers.recording();
       kb.recording_buffer[kb.recorded++] = k;
       kb.recording_buffer[kb.recorded] = 0;
     }
 
-    // 6: F1 opens the manual, unless it is the manual that reads keys.
-    if (k == KB_F1 && !manual_help_active) {
-      show_manual(1);
-      continue;
-    }
+    // F1 opens the manual, unless the manual itself reads the keys.
+    if (k == KB_F1 && handlers.help && handlers.help()) continue;
     return k;
   }
 }
@@ -352,13 +379,11 @@ void input_init() {
   keyboard = KeyboardState{};
   keyboard.macro_file_path = std::move(path);
   keyboard.mouse_present = mouse;
-  manual_help_active = false;
 }
 
 void keyboard_reset() {
   keyboard = KeyboardState{};
-  shell_command = nullptr;
-  manual_help_active = false;
+  handlers = KeyHandlers{};
 }
 
 }  // namespace ui

@@ -1,16 +1,19 @@
 // Keyboard input as every screen reads it: get_key with the queue of
-// typed-ahead keys, macro playback and recording, the mouse, F1 help,
-// Ctrl+X shell and the screen blanker.
+// typed-ahead keys, macro playback and recording, the mouse and the screen
+// blanker; the keys that work everywhere go to handlers set at start-up.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "ui/macros.h"
+#include "ui/macro_record.h"
 
 namespace ui {
 
 constexpr int KEY_QUEUE_SIZE = 2000;
+// How many macros may play inside one another (a macro whose keys hold
+// another macro key).
+constexpr int MACRO_NESTING_MAX = 8;
 
 // The next key, after all the processing of the keyboard (macros, help,
 // shell, blanker). Waits until there is one.
@@ -27,6 +30,8 @@ uint16_t read_key_raw();
 // True when the queue holds keys or a key is waiting; while a macro plays
 // only real keys count, so that polling for Esc reacts to the user alone.
 bool key_available();
+// Waits until a key can be read, running the screen blanker meanwhile.
+void wait_for_input();
 // Reads and drops every key that is waiting (type-ahead).
 void flush_keys();
 // Unless recording: ends macro playback and empties the queue; then drops
@@ -38,17 +43,39 @@ void mouse_detect();
 // How far the pointer must move for one arrow key (rows, columns).
 void mouse_set_steps(int vertical, int horizontal);
 
-// The Ctrl+X command (the shell), installed by start-up because it lives
-// above the screen code.
+// What the keys that work on every screen open: the screens that do it
+// live above the key reader, so start-up hands them to it. A key whose
+// handler is missing is read as an ordinary key (F1) or does nothing.
+struct KeyHandlers {
+  bool (*help)() = nullptr;                // F1; false: F1 is an ordinary key here
+  void (*shell)() = nullptr;               // Ctrl+X
+  void (*macro_menu)(bool limit) = nullptr;  // Alt+=, or the recording reached its limit
+  void (*macro_key)(uint16_t key) = nullptr;  // Shift+F1 .. Shift+F10, Ctrl+O: play that macro
+  void (*recording)() = nullptr;           // a key is about to be recorded
+};
+void set_key_handlers(const KeyHandlers& handlers);
+const KeyHandlers& key_handlers();
+// The Ctrl+X handler alone.
 using ShellCommand = void (*)();
 void set_shell_command(ShellCommand command);
+// F1 read by a routine that reads raw keys: the help, through the handler.
+void help_key();
+
+// One macro playing: its key, and how many of its keys are still queued.
+struct PlayingMacro {
+  uint16_t key = 0;
+  int keys_left = 0;
+};
 
 struct KeyboardState {
   uint16_t queue[KEY_QUEUE_SIZE] = {};
   int read_index = 0;
   int write_index = 0;
-  bool playing = false;
-  int keys_left = 0;  // macro keys not yet taken while playing
+  bool playing = false;  // a macro's keys are being taken
+  // The macros playing, the innermost last; their keys come first in the
+  // queue, innermost first, then what was typed ahead.
+  PlayingMacro macros[MACRO_NESTING_MAX] = {};
+  int nesting = 0;
   bool recording = false;
   int recorded = 0;  // keys recorded so far
   uint16_t recording_buffer[MACRO_MAX_KEYS + 1] = {};
@@ -77,11 +104,18 @@ void input_init();
 // mouse included, for tests.
 void keyboard_reset();
 
-// Plays the macro of key k: its keys go in front of what is queued.
-// False when the macro file has none.
-bool play_macro(uint16_t k);
-// At start-up: plays the Shift+F10 macro when the macro file has one.
-void macro_autostart();
+// True while the macro of key is playing (so it is not started again
+// inside itself), or while as many macros play as may.
+bool macro_playing(uint16_t key);
+// Plays count keys as the macro of key: they go in front of what is
+// queued. False when macro_playing(key).
+bool begin_playback(uint16_t key, const uint16_t* keys, int count);
+// Ends every macro playing: their keys still queued are dropped, what was
+// typed ahead stays.
+void end_playback();
+// The next queued key (a key of a playing macro counts as taken from it);
+// false when the queue is empty.
+bool take_queued_key(uint16_t& key);
 
 // The idle routine while waiting for a key: arms the blanker and blanks
 // the screen when the deadline passed. Returns how many ticks the wait may

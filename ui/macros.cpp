@@ -15,6 +15,7 @@
 #include "ui/filesel.h"
 #include "ui/keys.h"
 #include "ui/lineedit.h"
+#include "ui/message_page.h"
 #include "ui/screen.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
@@ -23,68 +24,7 @@ namespace ui {
 
 using namespace platform;
 
-// ---- records ----
-
-void macro_to_image(const MacroRecord& r, uint8_t* image) {
-  std::memset(image, 0, MACRO_RECORD_SIZE);
-  auto put16 = [image](size_t at, uint16_t v) {
-    image[at] = static_cast<uint8_t>(v);
-    image[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  for (int i = 0; i < 4; ++i) image[i] = static_cast<uint8_t>(r.reserved >> (8 * i));
-  put16(4, r.key);
-  std::memcpy(image + 6, r.description, MACRO_DESCRIPTION_MAX);
-  image[6 + MACRO_DESCRIPTION_MAX] = 0;
-  image[57] = r.reserved2;
-  const uint16_t count = r.count > MACRO_MAX_KEYS ? MACRO_MAX_KEYS : r.count;
-  put16(58, count);
-  for (int i = 0; i < MACRO_MAX_KEYS; ++i) put16(60 + 2 * static_cast<size_t>(i), r.keys[i]);
-}
-
-void macro_from_image(const uint8_t* image, MacroRecord& r) {
-  auto get16 = [image](size_t at) { return static_cast<uint16_t>(image[at] | (image[at + 1] << 8)); };
-  r.reserved = static_cast<uint32_t>(image[0]) | (static_cast<uint32_t>(image[1]) << 8) |
-               (static_cast<uint32_t>(image[2]) << 16) | (static_cast<uint32_t>(image[3]) << 24);
-  r.key = get16(4);
-  std::memcpy(r.description, image + 6, MACRO_DESCRIPTION_MAX + 1);
-  r.description[MACRO_DESCRIPTION_MAX] = '\0';
-  r.reserved2 = image[57];
-  r.count = get16(58);
-  if (r.count > MACRO_MAX_KEYS) r.count = MACRO_MAX_KEYS;
-  for (int i = 0; i < MACRO_MAX_KEYS; ++i) r.keys[i] = get16(60 + 2 * static_cast<size_t>(i));
-}
-
-// ---- the macro keys ----
-
 namespace {
-
-struct KeyTable {
-  std::vector<std::string> names;
-  std::vector<MacroKey> keys;
-  KeyTable() {
-    std::vector<std::pair<uint16_t, std::string>> all;
-    for (int i = 0; i < 10; ++i)
-      all.emplace_back(static_cast<uint16_t>(KB_SHIFT_F1 + i * 0x100), "Shift+F" + std::to_string(i + 1));
-    const std::string two = "Ctrl+O then ";
-    for (char d = '0'; d <= '9'; ++d) all.emplace_back(static_cast<uint16_t>(d), two + d);
-    for (char l = 'A'; l <= 'Z'; ++l) all.emplace_back(static_cast<uint16_t>(l), two + l);
-    for (char d = '0'; d <= '9'; ++d) all.emplace_back(alt_code_for(d), two + "Alt+" + d);
-    for (char l = 'A'; l <= 'Z'; ++l) all.emplace_back(alt_code_for(l), two + "Alt+" + l);
-    for (int i = 0; i < 10; ++i)
-      all.emplace_back(static_cast<uint16_t>(KB_ALT_F1 + i * 0x100), two + "Alt+F" + std::to_string(i + 1));
-    for (int i = 0; i < 10; ++i)
-      all.emplace_back(static_cast<uint16_t>(KB_CTRL_F1 + i * 0x100), two + "Ctrl+F" + std::to_string(i + 1));
-    names.reserve(all.size());
-    for (auto& [code, name] : all) names.push_back(name);
-    for (size_t i = 0; i < all.size(); ++i) keys.push_back({all[i].first, names[i].c_str()});
-    keys.push_back({0, nullptr});
-  }
-};
-
-const KeyTable& key_table() {
-  static const KeyTable table;
-  return table;
-}
 
 const std::string& macro_path() { return keyboard.macro_file_path; }
 
@@ -122,13 +62,44 @@ bool write_record(FILE* f, long at, const MacroRecord& r) {
 
 }  // namespace
 
-const MacroKey* macro_key_table() { return key_table().keys.data(); }
+// ---- playing ----
 
-const char* macro_key_name(uint16_t code) {
-  if (code == 0) return nullptr;
-  for (const MacroKey* k = macro_key_table(); k->code; ++k)
-    if (k->code == code) return k->name;
-  return nullptr;
+bool play_macro(uint16_t k) {
+  if (macro_playing(k)) return false;
+  MacroRecord& m = keyboard.current_macro;
+  if (!macro_load(k, m)) return false;
+  begin_playback(k, m.keys, m.count);
+  return true;
+}
+
+void macro_autostart() {
+  if (keyboard.macro_file_path.empty()) return;
+  play_macro(KB_SHIFT_F10);
+}
+
+namespace {
+
+// The second key of a Ctrl+O macro: from the queue, else asked for.
+uint16_t macro_second_key() {
+  uint16_t k = 0;
+  if (!take_queued_key(k)) {
+    info_box_open(9, 24, 3, "\n Macro prefix: enter 2nd macro\n key, or ESCape to abort ...", 32);
+    present();
+    do {
+      wait_for_input();
+      k = read_key_raw();
+    } while (k == 0);
+    info_box_close();
+  }
+  if (k == KB_ESC) return 0;
+  return (k >= 'a' && k <= 'z') ? static_cast<uint16_t>(k - 'a' + 'A') : k;
+}
+
+}  // namespace
+
+void macro_key(uint16_t k) {
+  const uint16_t macro = k == KB_CTRL_O ? macro_second_key() : k;
+  if (macro != 0) play_macro(macro);
 }
 
 // ---- loading and writing ----
@@ -393,6 +364,11 @@ void macro_sort() {
   }
   window_close(&w);
   ui_pop();
+}
+
+void macro_menu_key(bool limit) {
+  if (keyboard.recording) macro_stop_recording(limit);
+  macro_menu();
 }
 
 void macro_menu() {

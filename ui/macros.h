@@ -1,38 +1,13 @@
-// Keystroke macros: the records of the macro file, the macro keys and
-// their names, and the macro menu with its screens.
+// Keystroke macros: reading and writing the macro file, playing a macro,
+// and the macro menu with its screens.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "ui/macro_record.h"
+
 namespace ui {
-
-constexpr size_t MACRO_RECORD_SIZE = 2060;
-constexpr int MACRO_MAX_KEYS = 1000;
-constexpr int MACRO_DESCRIPTION_MAX = 50;
-
-// One record of the macro file (little-endian on the file).
-struct MacroRecord {
-  uint32_t reserved = 0;
-  uint16_t key = 0;                              // one of the macro keys
-  char description[MACRO_DESCRIPTION_MAX + 1] = {};
-  uint8_t reserved2 = 0;
-  uint16_t count = 0;                            // 0-1000
-  uint16_t keys[MACRO_MAX_KEYS] = {};
-};
-
-void macro_to_image(const MacroRecord& record, uint8_t* image);
-void macro_from_image(const uint8_t* image, MacroRecord& record);
-
-struct MacroKey {
-  uint16_t code;
-  const char* name;  // "Shift+F1", "Ctrl+O then A", ...
-};
-// The 102 macro keys in their order, ended by an entry with code 0.
-const MacroKey* macro_key_table();
-// The name of a macro key, or nullptr when code is none.
-const char* macro_key_name(uint16_t code);
 
 // Finds the record of key k in the macro file into out (with the
 // "Reading Macros" notice); false when there is none or the file cannot be
@@ -43,8 +18,21 @@ bool macro_load(uint16_t k, MacroRecord& out);
 // "File Error" page.
 bool macro_write(uint16_t k, const char* description);
 
-// Alt+=: the macro menu and what its choices open.
+// Plays the macro of key k: its keys go in front of what is queued. False
+// when the macro file has none, or when that macro is already playing (a
+// macro that leads back to its own key does not start itself again).
+bool play_macro(uint16_t k);
+// At start-up: plays the Shift+F10 macro when the macro file has one.
+void macro_autostart();
+// The macro keys as the key reader hands them on: Shift+F1 .. Shift+F10
+// play their macro, Ctrl+O the macro of the key after it (asked for when
+// none is queued).
+void macro_key(uint16_t k);
+
+// Alt+=: the macro menu and what its choices open; macro_menu_key first
+// ends a recording (limit: the 1000-key limit was the reason).
 void macro_menu();
+void macro_menu_key(bool limit);
 void macro_show_names();
 void macro_sort();
 // The "Write Macro Information" screen; true with the key and the

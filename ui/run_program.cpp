@@ -137,11 +137,10 @@ int run_program(bool swap, const std::string& program, const std::vector<std::st
 }
 
 void command_shell() {
-  ui::ui_push(1);
+  ui::UiScope scope(1);
   ui::Window cover;
   if (ui::window_open_checked(0, 0, 24, ui::make_attr(colours().main_bg, colours().main_fg),
                               ui::make_attr(colours().main_bg, colours().main_fg), 79, &cover) != 0) {
-    ui::ui_pop();
     return;
   }
   std::memcpy(cover.border_chars, ui::BORDER_BLANK, sizeof cover.border_chars);
@@ -154,7 +153,6 @@ void command_shell() {
   run_program(settings.swap_for_shell, "command", {});
   ui::window_hide(&cover);
   ui::window_free(&cover);
-  ui::ui_pop();
 }
 
 }  // namespace ui

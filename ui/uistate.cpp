@@ -5,12 +5,7 @@
 
 #include "platform/memory.h"
 #include "platform/video.h"
-#include "ui/dialogs.h"
-#include "ui/keys.h"
-#include "ui/lineedit.h"
-#include "ui/manual.h"
 #include "ui/screen.h"
-#include "ui/settings.h"
 
 namespace ui {
 
@@ -19,7 +14,10 @@ HelpContext help_context;
 namespace {
 UiState* stack[UI_STACK_MAX];
 int depth = 0;
+void (*memory_report)() = nullptr;
 }  // namespace
+
+void set_memory_report(void (*report)()) { memory_report = report; }
 
 void help_set(std::span<const int> locations) {
   help_context = HelpContext{};
@@ -42,7 +40,7 @@ void ui_push(int keep_help) {
   if (depth == UI_STACK_MAX) return;
   void* memory = platform::mem_alloc(sizeof(UiState));
   if (!memory) {
-    msg_out_of_memory();
+    if (memory_report) memory_report();
     return;
   }
   auto* s = new (memory) UiState{};
@@ -93,21 +91,6 @@ void uistate_reset() {
     platform::mem_free(s);
   }
   help_context = HelpContext{};
-}
-
-}  // namespace ui
-
-namespace ui {
-
-void ui_reset() {
-  settings_reset();
-  uistate_reset();
-  windows_reset();
-  dialogs_reset();
-  screen_reset();
-  keyboard_reset();
-  manual_reset();
-  lineedit_reset();
 }
 
 }  // namespace ui

@@ -39,8 +39,10 @@ struct UiState {
 };
 
 // Saves the interface state; with keep_help 0 the help context is emptied.
-// Beyond 10 saved states it does nothing.
+// Beyond 10 saved states it does nothing; without memory for the state it
+// shows the message set here (start-up sets the dialogs' one).
 void ui_push(int keep_help);
+void set_memory_report(void (*report)());
 // Puts the last saved state back; with none saved it does nothing.
 void ui_pop();
 int ui_depth();
@@ -48,8 +50,24 @@ int ui_depth();
 // The empty stack and help context, for tests.
 void uistate_reset();
 
-// The whole interface back to its start: no windows, an empty stack and
-// help context, the normal cursor, the keyboard state of start-up.
-void ui_reset();
+// Saves the interface state for the scope it lives in and puts it back at
+// the end of it, on every way out; a state that could not be saved is not
+// put back.
+class UiScope {
+ public:
+  explicit UiScope(int keep_help) : depth_(ui_depth()) {
+    ui_push(keep_help);
+    pushed_ = ui_depth() > depth_;
+  }
+  ~UiScope() {
+    if (pushed_) ui_pop();
+  }
+  UiScope(const UiScope&) = delete;
+  UiScope& operator=(const UiScope&) = delete;
+
+ private:
+  int depth_;
+  bool pushed_ = false;
+};
 
 }  // namespace ui

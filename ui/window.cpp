@@ -9,7 +9,6 @@
 
 #include "platform/memory.h"
 #include "platform/video.h"
-#include "ui/dialogs.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -287,15 +286,6 @@ int window_create(int opening, int top, int left, int border_attr, const char* b
   win->saved_under = saved;
   std::fill(contents, contents + inside, cell(' ', text_attr));
   live_windows().push_back(win);
-  return result;
-}
-
-int window_open_checked(int top, int left, int bottom, int border_attr, int text_attr, int right, Window* win) {
-  const int result = window_create(OPEN_PLAIN, top, left, border_attr, BORDER_DOUBLE, text_attr, right, bottom, win);
-  if (result != 0) {
-    window_free(win);
-    msg_out_of_memory();
-  }
   return result;
 }
 

@@ -63,10 +63,6 @@ struct Window {
 
 int window_create(int opening, int top, int left, int border_attr, const char* border_chars, int text_attr,
                   int right, int bottom, Window* win);
-// window_create with the plain opening and the double border; on a memory
-// shortage the window is released, the out-of-memory message shown, and
-// the result is not 0.
-int window_open_checked(int top, int left, int bottom, int border_attr, int text_attr, int right, Window* win);
 void window_show(Window* win);
 void window_hide(Window* win);
 void window_free(Window* win);

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/memory.h"
-#include "ui/uistate.h"
+#include "ui/interface.h"
 
 namespace testing_support {
 
@@ -19,6 +19,7 @@ void ScreenTest::use_monochrome(bool mono) {
   platform::mem_fail_from(0);
   platform::video_reset(mono ? platform::MODE_MONO : platform::MODE_COLOUR);
   ui::ui_reset();
+  ui::install_handlers();
   program_defaults();
 }
 

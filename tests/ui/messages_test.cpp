@@ -9,6 +9,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/manual.h"
+#include "ui/message_page.h"
 #include "ui/settings.h"
 #include "ui/uistate.h"
 

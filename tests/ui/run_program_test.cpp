@@ -17,6 +17,7 @@
 #include "tests/ui/ui_files.h"
 #include "ui/colours.h"
 #include "ui/dialog_reporter.h"
+#include "ui/interface.h"
 #include "ui/keys.h"
 #include "ui/run_program.h"
 #include "ui/settings.h"
