@@ -33,14 +33,21 @@ uint16_t upper_key(uint16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<uin
 // Shift+F1 .. Shift+F10 only: every other code between them is no key.
 bool is_shift_f(uint16_t k) { return k >= KB_SHIFT_F1 && k <= KB_SHIFT_F10 && (k & 0xFF) == 0; }
 
-// A key taken from the queue while macros play is the innermost macro's;
-// a macro whose keys are all taken has ended.
-void count_taken() {
+// Keys are being taken from a macro while one has keys left.
+void update_playing() {
   KeyboardState& kb = keyboard;
-  if (kb.nesting == 0) return;
-  --kb.macros[kb.nesting - 1].keys_left;
+  kb.playing = false;
+  for (int i = 0; i < kb.nesting; ++i)
+    if (kb.macros[i].keys_left > 0) kb.playing = true;
+}
+
+// A macro whose keys have all been taken ends when the next key is taken,
+// not at once: a macro key that is the last key of a macro is still met
+// inside it, so a macro that leads back to its own key does not start
+// itself again.
+void drop_finished_macros() {
+  KeyboardState& kb = keyboard;
   while (kb.nesting > 0 && kb.macros[kb.nesting - 1].keys_left <= 0) --kb.nesting;
-  kb.playing = kb.nesting > 0;
 }
 
 // One mouse report as a key: a left press is Enter, a right press Esc, the
@@ -279,17 +286,13 @@ bool begin_playback(uint16_t key, const uint16_t* keys, int count) {
   // A full queue cuts what comes last: the macros playing outside this one
   // keep no more keys than are still queued for them.
   int queued = kb.write_index - count;
-  int kept = 0;
   for (int i = kb.nesting - 1; i >= 0; --i) {
     PlayingMacro& m = kb.macros[i];
     m.keys_left = std::min(m.keys_left, queued);
     queued -= m.keys_left;
   }
-  for (int i = 0; i < kb.nesting; ++i)
-    if (kb.macros[i].keys_left > 0) kb.macros[kept++] = kb.macros[i];
-  kb.nesting = kept;
   if (count > 0) kb.macros[kb.nesting++] = {key, count};
-  kb.playing = kb.nesting > 0;
+  update_playing();
   return true;
 }
 
@@ -302,9 +305,15 @@ void end_playback() {
 }
 
 bool take_queued_key(uint16_t& key) {
-  if (queue_empty()) return false;
-  key = keyboard.queue[keyboard.read_index++];
-  count_taken();
+  KeyboardState& kb = keyboard;
+  drop_finished_macros();
+  if (queue_empty()) {
+    update_playing();
+    return false;
+  }
+  key = kb.queue[kb.read_index++];
+  if (kb.nesting > 0) --kb.macros[kb.nesting - 1].keys_left;
+  update_playing();
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/config/settings_fixture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot_keys.h"
+#include "tests/ui/ui_files.h"
 #include "ui/keys.h"
 
 using namespace platform;
@@ -213,4 +214,21 @@ TEST_F(StartupTest, TheWorkspaceTakesItsDirectoriesAndDatePictureFromTheSettings
   EXPECT_EQ(configured.alt_form_dir, "/srv/forms/");
   EXPECT_EQ(configured.picture, "DD.MM.YY");
   set_user_date_format("");
+}
+
+// A start-up macro that plays itself (Shift+F10 holding Shift+F10, and a
+// cycle through two other keys) plays once and the menu comes up.
+TEST_F(StartupTest, AStartUpMacroThatPlaysItselfLetsTheMenuComeUp) {
+  const uint16_t F1 = KB_SHIFT_F1, F2 = KB_SHIFT_F1 + 0x100;
+  for (const auto& file : {std::vector<testing_support::MacroDef>{{KB_SHIFT_F10, "self", {KB_SHIFT_F10}}},
+                           std::vector<testing_support::MacroDef>{
+                               {KB_SHIFT_F10, "cycle", {F1}}, {F1, "one", {F2}}, {F2, "two", {F1}}}}) {
+    testing_support::write_macro_file(dir.file("self.mac"), file);
+    snaps = SnapshotKeys({KB_ESC, 'Y'});
+    platform::set_keys(&snaps);
+    EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf"), "/M=" + dir.file("self.mac")}), 0);
+    platform::set_keys(&keys);
+    EXPECT_EQ(snaps.left(), 0u);
+    EXPECT_EQ(SnapshotKeys::text(snaps.before(0), 1, 14, 8), "Database");
+  }
 }

@@ -309,3 +309,81 @@ TEST_F(MacrosTest, FileErrorsShowTheirPages) {
   done();
   EXPECT_NE(shot_with(t.shots, "File error while trying to read macro file."), nullptr);
 }
+
+namespace {
+
+// Macros that lead back to their own key: each plays once where its key is
+// met inside itself, as deep as macros may nest, and the program goes on
+// with what the user types.
+TEST_F(MacrosTest, AMacroThatPlaysItselfIsNotStartedAgainInsideItself) {
+  const uint16_t CTRL_O_A = 'A';
+  struct Case {
+    const char* what;
+    std::vector<MacroDef> file;
+    uint16_t start;                  // the macro key typed (0: the start-up macro)
+    std::vector<uint16_t> expected;  // the keys read, then what was typed after
+  };
+  std::vector<MacroDef> chain;  // Shift+F1 .. Shift+F10, each a digit and the next key
+  for (int n = 1; n <= 10; ++n)
+    chain.push_back({shift_f(n), "chain", {static_cast<uint16_t>('0' + n % 10), shift_f(n % 10 + 1)}});
+  const Case cases[] = {
+      {"Shift+F10 holding only Shift+F10, at start-up", {{shift_f(10), "self", {shift_f(10)}}}, 0, {'z'}},
+      {"Shift+F10 holding itself between keys, at start-up",
+       {{shift_f(10), "self", {'a', shift_f(10), 'b'}}},
+       0,
+       {'a', 'b', 'z'}},
+      {"a cycle through two keys",
+       {{shift_f(1), "one", {'1', shift_f(2)}}, {shift_f(2), "two", {'2', shift_f(1)}}},
+       shift_f(1),
+       {'1', '2', 'z'}},
+      {"a cycle through a Ctrl+O macro", {{CTRL_O_A, "a", {'x', KB_CTRL_O, 'a'}}}, KB_CTRL_O, {'x', 'z'}},
+      // Ten macros each starting the next: eight play, one inside the
+      // other, and the ninth key is not expanded.
+      {"a chain deeper than macros may nest", chain, shift_f(1), {'1', '2', '3', '4', '5', '6', '7', '8', 'z'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::write_macro_file(path, c.file);
+    if (c.start == 0) {
+      macro_autostart();
+    } else if (c.start == KB_CTRL_O) {
+      keys.type_ahead({KB_CTRL_O, 'a'});
+    } else {
+      keys.type_ahead({c.start});
+    }
+    std::vector<uint16_t> got;
+    for (size_t i = 0; i + 1 < c.expected.size(); ++i) got.push_back(get_key());
+    keys.type({'z'});
+    got.push_back(get_key());
+    EXPECT_EQ(got, c.expected);
+    EXPECT_FALSE(keyboard.playing);
+    EXPECT_EQ(keyboard.nesting, 0);
+  }
+}
+
+// Only the real Shift+F keys are macro keys: a code between them that no
+// key sends (one a macro file may hold) is read as it is.
+TEST_F(MacrosTest, OnlyTheRealShiftFKeysPlayMacros) {
+  testing_support::write_macro_file(path, {{shift_f(1), "odd", {0x5441, 'x'}}, {0x5441, "never", {'n'}}});
+  keys.type_ahead({shift_f(1)});
+  EXPECT_EQ(get_key(), 0x5441);
+  EXPECT_EQ(get_key(), 'x');
+  EXPECT_FALSE(keyboard.playing);
+}
+
+// A macro that opens the macro menu stops playing there: the menu reads
+// the user's keys, and the rest of the macro is dropped.
+TEST_F(MacrosTest, AMacroThatOpensTheMacroMenuStopsPlayingThere) {
+  testing_support::write_macro_file(path, {{shift_f(1), "menu", {'a', KB_ALT_EQUALS, 'r', 'b'}}});
+  KeyScript s(&clock);
+  s.key(shift_f(1)).key('e').key('z');
+  use(s);
+  EXPECT_EQ(get_key(), 'a');
+  EXPECT_EQ(get_key(), 'z');
+  done();
+  EXPECT_FALSE(keyboard.recording);
+  EXPECT_FALSE(keyboard.playing);
+  EXPECT_NE(shot_with(s.shots, "Your selection (RWSCNE)?"), nullptr);
+}
+
+}  // namespace
