@@ -17,7 +17,7 @@ namespace config {
 
 namespace {
 
-std::vector<std::function<void(const ConfigRecord&)>> apply_hooks;
+std::vector<ApplyHook> apply_hooks;
 
 enum class Read { missing, bad, good };
 
@@ -83,10 +83,12 @@ void config_apply() {
   std::memset(e.program_dir, 0, sizeof e.program_dir);
   apply_to_interface();
   engine::memo_set_type(active_config.dbase4_memo ? engine::MEMO_TYPE_IV : engine::MEMO_TYPE_III);
-  for (auto& hook : apply_hooks) hook(active_config);
+  for (ApplyHook hook : apply_hooks) hook(active_config);
 }
 
-void config_on_apply(std::function<void(const ConfigRecord&)> hook) { apply_hooks.push_back(std::move(hook)); }
+void config_on_apply(ApplyHook hook) {
+  if (std::find(apply_hooks.begin(), apply_hooks.end(), hook) == apply_hooks.end()) apply_hooks.push_back(hook);
+}
 
 void read_switches(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

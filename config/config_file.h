@@ -2,8 +2,6 @@
 // making a configuration active, and the /C= and /M= switches.
 #pragma once
 
-#include <functional>
-
 #include "config/config_record.h"
 
 namespace config {
@@ -18,11 +16,12 @@ int config_load(int ask);
 // Makes edit_config the active configuration.
 void config_apply();
 
-// Layers that keep working copies of settings (the date format, the
-// deleted-records flag, the workspace directories, the form memory)
-// register here; each is called with the new active configuration at the
-// end of every config_apply.
-void config_on_apply(std::function<void(const ConfigRecord&)> hook);
+// Layers above this one that keep working copies of settings (the date
+// format, the workspace directories) register here at start-up; each is
+// called with the new active configuration at the end of every
+// config_apply. Registering a hook twice keeps one.
+using ApplyHook = void (*)(const ConfigRecord& active);
+void config_on_apply(ApplyHook hook);
 
 // Reads the switches of the command line (argv[1..]), then loads the
 // configuration file (config_load 0).

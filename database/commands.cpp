@@ -82,9 +82,7 @@ void apply_settings(const config::ConfigRecord& r) {
 void database_config_start(const std::string& start_dir) {
   workspace.db_dir = workspace.form_dir = workspace.alt_form_dir = start_dir;
   apply_settings(config::active_config);
-  static bool registered = false;
-  if (!registered) config::config_on_apply(apply_settings);
-  registered = true;
+  config::config_on_apply(apply_settings);
 }
 
 void database_start() {

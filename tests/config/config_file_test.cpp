@@ -111,8 +111,9 @@ TEST_F(ConfigFileTest, ApplyMakesTheFileActiveAndTellsTheWorkingCopies) {
     r.main_fg = 14;
     std::strcpy(r.program_dir, "/stored/elsewhere/");
   }));
-  std::vector<int> seen;
-  config_on_apply([&](const ConfigRecord& r) { seen.push_back(r.max_form_lines); });
+  static std::vector<int> seen;
+  seen.clear();
+  config_on_apply([](const ConfigRecord& r) { seen.push_back(r.max_form_lines); });
   paths.config_path = dir.file("q.cnf");
   EXPECT_EQ(config_load(0), 0);
   EXPECT_EQ(active_config.max_form_lines, 200);

@@ -6,7 +6,6 @@
 namespace testing_support {
 
 void SettingsTest::program_defaults() {
-  config::config_reset();
   config::paths.start_dir = "/tmp/";
   config::config_defaults();
 }

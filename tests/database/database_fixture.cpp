@@ -19,17 +19,10 @@ namespace database_test {
 
 void DatabaseTest::SetUp() {
   FormsTest::SetUp();
-  database::navigate_reset();
   ui::beep_on_error = true;
   ui::beep_on_save = false;
   answers.default_key = 27;
   expr_install_index_keys();
-}
-
-void DatabaseTest::TearDown() {
-  database::navigate_reset();
-  engine::lock_set_enabled(1);
-  FormsTest::TearDown();
 }
 
 void DatabaseTest::open_with_form(const std::string& base, const std::vector<engine::FieldDescriptor>& fields,

@@ -14,7 +14,6 @@ namespace database_test {
 class DatabaseTest : public forms_test::FormsTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
   // Creates base.dbf with fields, a master form of lines (each padded
   // with "~" to columns) with the field names, and opens it.
   void open_with_form(const std::string& base, const std::vector<engine::FieldDescriptor>& fields,

@@ -9,7 +9,6 @@ namespace dbnew_test {
 
 void DbNewTest::SetUp() {
   FormsTest::SetUp();
-  database::field_setup_reset();
   // A script that ran out must end the test, not type blanks for ever.
   answers.default_key = 27;
 }

@@ -17,6 +17,7 @@
 #include "platform/critical.h"
 #include "platform/files.h"
 #include "tests/support/files.h"
+#include "tests/support/program_reset.h"
 
 namespace engine_test {
 
@@ -47,10 +48,10 @@ class EngineTest : public ::testing::Test {
     dir = tmpl;
     previous_clock = platform::set_clock(&clock);
     previous_reporter = engine::set_reporter(&rec);
-    engine::engine_reset();
+    testing_support::program_reset();
   }
   void TearDown() override {
-    engine::engine_reset();
+    testing_support::program_reset();
     platform::set_files(nullptr);
     engine::set_reporter(previous_reporter);
     platform::set_clock(previous_clock);

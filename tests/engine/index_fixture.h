@@ -135,7 +135,6 @@ class IndexTest : public engine_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::index_reset();
     engine::index_limits() = {};
     expr_install_index_keys();
     // The build puts its work file into the current directory.
@@ -145,8 +144,7 @@ class IndexTest : public engine_test::EngineTest {
     ASSERT_EQ(chdir(dir.c_str()), 0);
   }
   void TearDown() override {
-    engine::engine_reset();
-    engine::index_reset();
+    testing_support::program_reset();
     engine::index_limits() = {};
     engine::set_key_evaluator(nullptr);
     ASSERT_EQ(chdir(home.c_str()), 0);

@@ -10,6 +10,7 @@
 
 #include "engine/convert.h"
 #include "expr/expr.h"
+#include "tests/support/program_reset.h"
 
 namespace expr_test {
 
@@ -23,13 +24,11 @@ void ExprFixture::SetUp() {
   ASSERT_EQ(chdir(folder.c_str()), 0);
   previous_reporter_ = engine::set_reporter(&reporter);
   previous_clock_ = platform::set_clock(&clock);
-  engine::engine_reset();
-  expr_reset();
+  testing_support::program_reset();
 }
 
 void ExprFixture::TearDown() {
-  engine::engine_reset();
-  expr_reset();
+  testing_support::program_reset();
   engine::set_reporter(previous_reporter_);
   platform::set_clock(previous_clock_);
   if (!previous_dir_.empty()) (void)chdir(previous_dir_.c_str());

@@ -10,6 +10,7 @@
 #include "forms/form_memory.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "tests/support/program_reset.h"
 
 namespace forms_test {
 
@@ -51,18 +52,14 @@ void FormsTest::SetUp() {
   dir = tmpl;
   previous_keys_ = platform::set_keys(&answers);
   previous_reporter_ = engine::set_reporter(&rec);
-  engine::engine_reset();
-  forms::workspace_reset();
-  forms::form_state_reset();
   set_user_date_format("");
   use_capacity(132, 132);
 }
 
 void FormsTest::TearDown() {
-  forms::workspace_reset();
-  engine::engine_reset();
-  forms::form_state_reset();
-  forms::form_file_hooks = {};
+  // The workspace and the tables close while the test's reporter and keys
+  // are still in place.
+  testing_support::program_reset();
   engine::set_reporter(previous_reporter_);
   platform::set_keys(previous_keys_);
   const std::string cmd = "rm -rf '" + dir + "'";

@@ -19,18 +19,9 @@ using namespace platform;
 
 namespace {
 
-// The orders database, with the fill-in screen back to its start; the
-// calculations run as record entry runs them.
+// The orders database; the calculations run as record entry runs them.
 class CalcTest : public database_test::CalcTest {
  protected:
-  void SetUp() override {
-    database_test::CalcTest::SetUp();
-    records::fill_reset();
-  }
-  void TearDown() override {
-    records::fill_reset();
-    database_test::CalcTest::TearDown();
-  }
   int run(bool updates, bool adding) {
     engine::table_select(workspace.db_handle);
     return records::calculate_record(updates, adding);

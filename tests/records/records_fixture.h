@@ -1,5 +1,5 @@
-// The record screens' tests: a database opened with its form (the database
-// tests' fixture), and the fill-in screen's state back to its start.
+// The record screens' tests: a database opened with its form, as the
+// database tests' fixture opens it.
 #pragma once
 
 #include "tests/database/database_fixture.h"
@@ -15,11 +15,7 @@ using database_test::S_QTY;
 using database_test::S_SHORT;
 using database_test::S_WHEN;
 
-class RecordsTest : public database_test::DatabaseTest {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-};
+using RecordsTest = database_test::DatabaseTest;
 
 // The standard test database "shop" open with its form.
 class ShopTest : public RecordsTest {

@@ -22,18 +22,7 @@ using namespace platform;
 
 namespace {
 
-// The people database, with the fill-in screen back to its start.
-class NavigateTest : public database_test::NavigateTest {
- protected:
-  void SetUp() override {
-    database_test::NavigateTest::SetUp();
-    fill_reset();
-  }
-  void TearDown() override {
-    fill_reset();
-    database_test::NavigateTest::TearDown();
-  }
-};
+using NavigateTest = database_test::NavigateTest;
 
 TEST_F(NavigateTest, MatchMaskSelectsByPositionWithoutRegardToCase) {
   add("apex", "", 1);

@@ -232,3 +232,34 @@ TEST_F(StartupTest, AStartUpMacroThatPlaysItselfLetsTheMenuComeUp) {
     EXPECT_EQ(SnapshotKeys::text(snaps.before(0), 1, 14, 8), "Database");
   }
 }
+
+// The settings file reaches the workspace in every run of the program, a
+// reset of everything between the runs included: the workspace registers
+// for the settings again at each start-up.
+TEST_F(StartupTest, EveryRunAfterAResetTakesTheDatePictureFromTheSettings) {
+  config::ConfigRecord r = config::active_config;
+  std::snprintf(r.date_format, sizeof r.date_format, "%s", "dd.mm.yy");
+  std::memset(r.program_dir, 0, sizeof r.program_dir);
+  std::string image(config::CONFIG_RECORD_SIZE, '\0');
+  config::config_to_image(r, reinterpret_cast<uint8_t*>(image.data()));
+  dir.write("my.cnf", image);
+  struct Probe : platform::KeySource {
+    SnapshotKeys* inner = nullptr;
+    std::string picture;
+    bool key_waiting() override { return false; }
+    uint16_t read_key() override {
+      if (picture.empty()) picture = user_date_format;
+      return inner->read_key();
+    }
+  };
+  for (int run = 0; run < 2; ++run) {
+    use_monochrome(false);  // everything reset, as for a new test
+    Probe probe;
+    snaps = SnapshotKeys({KB_ESC, 'Y'});
+    probe.inner = &snaps;
+    platform::set_keys(&probe);
+    EXPECT_EQ(run_program({"/C=" + dir.file("my.cnf")}), 0);
+    platform::set_keys(&keys);
+    EXPECT_EQ(probe.picture, "DD.MM.YY") << "run " << run + 1;
+  }
+}

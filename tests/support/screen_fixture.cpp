@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/memory.h"
+#include "tests/support/program_reset.h"
 #include "ui/interface.h"
 
 namespace testing_support {
@@ -18,15 +19,14 @@ void ScreenTest::SetUp() {
 void ScreenTest::use_monochrome(bool mono) {
   platform::mem_fail_from(0);
   platform::video_reset(mono ? platform::MODE_MONO : platform::MODE_COLOUR);
-  ui::ui_reset();
+  program_reset();
   ui::install_handlers();
   program_defaults();
 }
 
 void ScreenTest::TearDown() {
   if (HasFailure()) std::cerr << "The screen:\n" << screen();
-  platform::mem_fail_from(0);
-  ui::ui_reset();
+  program_reset();
   platform::set_keys(old_keys_);
   platform::set_display(old_display_);
   platform::set_clock(old_clock_);
