@@ -136,10 +136,11 @@ Status PosixFiles::open(const std::string& path, Access access, Share share, Cre
   // Truncation waits until the sharing check has passed, so that a refused
   // open never empties a file that another handle holds.
   if (create == Create::create_or_truncate) flags |= O_CREAT;
-  if (create == Create::create_new) flags |= O_CREAT | O_EXCL;
+  if (create == Create::create_new || create == Create::create_private) flags |= O_CREAT | O_EXCL;
+  const mode_t mode = create == Create::create_private ? 0600 : 0666;
   int err = 0;
   const int fd = static_cast<int>(
-      run_call([&] { return static_cast<long>(::open(path.c_str(), flags, 0666)); }, at_path(path),
+      run_call([&] { return static_cast<long>(::open(path.c_str(), flags, mode)); }, at_path(path),
                access == Access::read_write, &err));
   if (fd < 0) return status_of(err);
   struct stat st{};
@@ -272,6 +273,7 @@ Status PosixFiles::identity_of(const std::string& path, FileId* id) {
 Status PosixFiles::remove(const std::string& path) {
   int err = 0;
   run_call([&] { return static_cast<long>(::unlink(path.c_str())); }, at_path(path), true, &err);
+  if (err == EISDIR) run_call([&] { return static_cast<long>(::rmdir(path.c_str())); }, at_path(path), true, &err);
   return status_of(err);
 }
 
@@ -357,7 +359,7 @@ Files* set_files(Files* f) {
 }
 
 Status create_temp(Files& fs, const std::string& directory, const std::string& prefix,
-                   int suffix_length, std::string* path, int* handle) {
+                   int suffix_length, std::string* path, int* handle, Create create) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device rd;
   std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(getpid()));
@@ -367,7 +369,7 @@ Status create_temp(Files& fs, const std::string& directory, const std::string& p
     std::string name = prefix;
     for (int i = 0; i < suffix_length; ++i) name += letters[gen() % (sizeof letters - 1)];
     const std::string candidate = dir + name;
-    s = fs.open(candidate, Access::read_write, Share::deny_none, Create::create_new, handle);
+    s = fs.open(candidate, Access::read_write, Share::deny_none, create, handle);
     if (s.ok()) {
       *path = candidate;
       return s;

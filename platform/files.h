@@ -27,6 +27,7 @@ enum class Create {
   open_existing,       // the file must exist
   create_or_truncate,  // made when missing, emptied when present
   create_new,          // the file must not exist yet
+  create_private,      // as create_new, readable and writable by its owner alone
 };
 
 // The identity of a file on its device: two paths name one file exactly
@@ -70,6 +71,7 @@ class Files {
   virtual Status unlock(int handle, uint64_t offset, uint64_t length) = 0;
   virtual Status identity(int handle, FileId* id) = 0;
   virtual Status identity_of(const std::string& path, FileId* id) = 0;
+  // Removes a file, or an empty directory.
   virtual Status remove(const std::string& path) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status list(const std::string& directory, std::vector<DirEntry>* entries) = 0;
@@ -105,9 +107,10 @@ Files& files();
 Files* set_files(Files* f);
 
 // Creates a new file named prefix + random letters in directory, never
-// reusing an existing name (the name is taken by the create itself).
+// reusing an existing name (the name is taken by the create itself); create
+// is create_new or create_private.
 Status create_temp(Files& fs, const std::string& directory, const std::string& prefix,
-                   int suffix_length, std::string* path, int* handle);
+                   int suffix_length, std::string* path, int* handle, Create create = Create::create_new);
 
 // An open file that closes itself.
 class FileHandle {

@@ -1,12 +1,8 @@
 // Editing inside the current field.
 #include "records/field_edit.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -17,6 +13,7 @@
 #include "expr/dates.h"
 #include "forms/workspace.h"
 #include "platform/child.h"
+#include "platform/files.h"
 #include "platform/keycodes.h"
 #include "platform/video.h"
 #include "records/fill_in.h"
@@ -41,10 +38,9 @@ namespace {
 // CCYYMMDD.
 bool date_in_edit_form = false;
 
-// The temporary memo file goes, whatever the editor left under its name.
-void remove_temporary(const char* name) {
-  if (::unlink(name) != 0 && errno == EISDIR) ::rmdir(name);
-}
+// The temporary memo file goes, whatever the editor left under its name
+// (a directory too).
+void remove_temporary(const std::string& name) { platform::files().remove(name); }
 
 bool word_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
 
@@ -478,26 +474,20 @@ void edit_memo() {
   }
   ui::UiScope scope(1);
   // The name and the file come into being in one step, so no other program
-  // can slip a file of its own in between.
-  char name[] = "mmXXXXXX";
-  const int fd = ::mkostemp(name, O_CLOEXEC);
-  if (fd < 0) {
+  // can slip a file of its own in between; only this user may read it.
+  platform::Files& fs = platform::files();
+  std::string name;
+  int fd = -1;
+  if (!platform::create_temp(fs, "", "mm", 6, &name, &fd, platform::Create::create_private).ok()) {
     ui::error_box("Can't create temporary memo file");
     return;
   }
   int length = static_cast<int>(strnlen(f.value, static_cast<size_t>(forms::MEMO_VALUE_SIZE)));
   while (length > 0 && f.value[length - 1] == ' ') --length;
-  bool written = true;
-  for (int done = 0; done < length;) {
-    const ssize_t n = ::write(fd, f.value + done, static_cast<size_t>(length - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
-    done += static_cast<int>(n);
-  }
-  if (::close(fd) != 0) written = false;
+  platform::FileHandle out(fs, fd);
+  size_t put = 0;
+  bool written = length == 0 || fs.write(out.get(), 0, f.value, static_cast<size_t>(length), &put).ok();
+  if (!out.close().ok()) written = false;
   if (!written) {
     remove_temporary(name);
     ui::error_box("Error writing to temporary memo file");
@@ -523,8 +513,13 @@ void edit_memo() {
     return;
   }
 
-  const int in = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
+  // A directory the editor left under the name is a file that cannot be
+  // read.
+  platform::FileHandle in;
+  const platform::Status opened =
+      platform::FileHandle::open(fs, name, platform::Access::read, platform::Share::deny_none,
+                                 platform::Create::open_existing, &in);
+  if (!opened.ok() && !opened.is(platform::Err::is_directory)) {
     remove_temporary(name);
     ui::error_box("Can't find temporary memo file");
     redraw_field(f);
@@ -534,35 +529,25 @@ void edit_memo() {
   // What the editor was given, to tell whether it changed the text: an edit
   // that keeps the length (a word typed over) is a change all the same.
   const std::string given(buffer, static_cast<size_t>(length));
-  int got = 0;
-  bool read_error = false;
-  while (got < forms::MEMO_VALUE_SIZE) {
-    const ssize_t n = ::read(in, buffer + got, static_cast<size_t>(forms::MEMO_VALUE_SIZE - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      read_error = true;
-      break;
-    }
-    if (n == 0) break;
-    got += static_cast<int>(n);
-  }
+  constexpr size_t SIZE = forms::MEMO_VALUE_SIZE;
+  size_t got = 0;
+  bool read_error = !opened.ok() || !fs.read(in.get(), 0, buffer, SIZE, &got).ok();
+  if (read_error) got = 0;
   // A memo holds what the form can show; say so rather than drop the rest
   // of a longer text unseen.
   bool longer = false;
-  if (!read_error && got == forms::MEMO_VALUE_SIZE) {
+  if (!read_error && got == SIZE) {
     char more = 0;
-    ssize_t n = 0;
-    do n = ::read(in, &more, 1);
-    while (n < 0 && errno == EINTR);
-    longer = n > 0;
+    size_t extra = 0;
+    longer = fs.read(in.get(), SIZE, &more, 1, &extra).ok() && extra > 0;
   }
-  ::close(in);
+  in.close();
   remove_temporary(name);
   // Characters below 32 that the editor left (line ends) are kept in the
   // text; the cells show them as blanks.
-  std::memset(buffer + got, ' ', static_cast<size_t>(forms::MEMO_VALUE_SIZE - got));
-  buffer[forms::MEMO_VALUE_SIZE] = '\0';
-  if (got != length || given.compare(0, given.size(), buffer, static_cast<size_t>(got)) != 0) fill.modified = true;
+  std::memset(buffer + got, ' ', SIZE - got);
+  buffer[SIZE] = '\0';
+  if (got != static_cast<size_t>(length) || given.compare(0, given.size(), buffer, got) != 0) fill.modified = true;
   if (read_error) ui::error_box("Error reading from temporary memo file");
   if (longer) ui::error_box("The memo is longer than 5120 characters; only the first 5120 are kept");
   redraw_form();

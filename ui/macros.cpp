@@ -2,12 +2,12 @@
 // its screens.
 #include "ui/macros.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/keycodes.h"
 #include "platform/memory.h"
 #include "ui/colours.h"
@@ -41,24 +41,51 @@ void file_error_page(const char* what) {
   message_page('A', -1, page, {}, 0);
 }
 
-bool read_record(FILE* f, MacroRecord& r, bool& error, uint8_t* buffer = nullptr) {
-  uint8_t own[MACRO_RECORD_SIZE];
-  uint8_t* image = buffer ? buffer : own;
-  const size_t got = std::fread(image, 1, MACRO_RECORD_SIZE, f);
-  if (got != MACRO_RECORD_SIZE) {
-    error = std::ferror(f) != 0;
-    return false;
+// The macro file, a record at a time through the files layer.
+class MacroFile {
+ public:
+  enum class Use { read, update, update_or_create };
+  // False when the file cannot be opened for use (update_or_create makes
+  // it when it is missing); error tells whether that is a fault rather
+  // than a file that is not there to be read.
+  bool open(Use use, bool& error) {
+    using platform::Access, platform::Create, platform::Share;
+    platform::Files& fs = platform::files();
+    const Access access = use == Use::read ? Access::read : Access::read_write;
+    platform::Status s =
+        platform::FileHandle::open(fs, macro_path(), access, Share::deny_none, Create::open_existing, &handle_);
+    if (!s.ok() && use == Use::update_or_create)
+      s = platform::FileHandle::open(fs, macro_path(), access, Share::deny_none, Create::create_new, &handle_);
+    error = !s.ok() && (use != Use::read || !s.is(platform::Err::not_found));
+    return s.ok();
   }
-  macro_from_image(image, r);
-  return true;
-}
+  // Record n; false after the last whole record (error set when the read
+  // failed).
+  bool read(long n, MacroRecord& r, bool& error, uint8_t* buffer = nullptr) {
+    uint8_t own[MACRO_RECORD_SIZE];
+    uint8_t* image = buffer ? buffer : own;
+    size_t got = 0;
+    if (!platform::files().read(handle_.get(), offset(n), image, MACRO_RECORD_SIZE, &got).ok()) {
+      error = true;
+      return false;
+    }
+    if (got != MACRO_RECORD_SIZE) return false;
+    macro_from_image(image, r);
+    return true;
+  }
+  bool write(long n, const MacroRecord& r) {
+    uint8_t image[MACRO_RECORD_SIZE];
+    macro_to_image(r, image);
+    size_t put = 0;
+    return platform::files().write(handle_.get(), offset(n), image, sizeof image, &put).ok();
+  }
+  // False when the close reports that data may be lost.
+  bool close() { return handle_.close().ok(); }
 
-bool write_record(FILE* f, long at, const MacroRecord& r) {
-  uint8_t image[MACRO_RECORD_SIZE];
-  macro_to_image(r, image);
-  if (std::fseek(f, at, SEEK_SET) != 0) return false;
-  return std::fwrite(image, 1, sizeof image, f) == sizeof image && std::fflush(f) == 0;
-}
+ private:
+  static uint64_t offset(long n) { return static_cast<uint64_t>(n) * MACRO_RECORD_SIZE; }
+  platform::FileHandle handle_;
+};
 
 }  // namespace
 
@@ -118,16 +145,17 @@ bool macro_load(uint16_t k, MacroRecord& out) {
   present();
   bool found = false;
   bool error = false;
-  if (FILE* f = std::fopen(macro_path().c_str(), "rb")) {
+  MacroFile file;
+  if (file.open(MacroFile::Use::read, error)) {
     MacroRecord r;
-    while (read_record(f, r, error, buffer)) {
+    for (long n = 0; file.read(n, r, error, buffer); ++n) {
       if (r.key == k) {
         out = r;
         found = true;
         break;
       }
     }
-    std::fclose(f);
+    file.close();
   }
   window_close(&w);
   ui_pop();
@@ -149,21 +177,17 @@ bool macro_write(uint16_t k, const char* description) {
   }
   r.count = static_cast<uint16_t>(n);
 
-  FILE* f = std::fopen(macro_path().c_str(), "r+b");
-  if (!f) f = std::fopen(macro_path().c_str(), "w+b");
-  bool ok = f != nullptr;
+  MacroFile file;
+  bool error = false;
+  bool ok = file.open(MacroFile::Use::update_or_create, error);
   if (ok) {
     // The record of the same key is replaced in place; otherwise the new
     // one goes after the last whole record.
     long at = 0;
     MacroRecord old;
-    bool error = false;
-    while (read_record(f, old, error)) {
-      if (old.key == k) break;
-      at += static_cast<long>(MACRO_RECORD_SIZE);
-    }
-    ok = !error && write_record(f, at, r);
-    if (std::fclose(f) != 0) ok = false;
+    while (file.read(at, old, error) && old.key != k) ++at;
+    ok = !error && file.write(at, r);
+    if (!file.close()) ok = false;
   }
   if (!ok) file_error_page("File error while trying to save to macro file.  Operation unsuccessful!");
   return ok;
@@ -274,12 +298,14 @@ void macro_show_names() {
   window_puts(heading);
   bool paused = false;
   bool ended = false;
-  FILE* f = std::fopen(macro_path().c_str(), "rb");
-  bool error = f == nullptr;
-  if (f) {
+  MacroFile file;
+  bool error = false;
+  const bool opened = file.open(MacroFile::Use::read, error);
+  error = !opened;
+  if (opened) {
     MacroRecord r;
     int shown = 0;
-    while (!ended && read_record(f, r, error)) {
+    for (long n = 0; !ended && file.read(n, r, error); ++n) {
       paused = false;
       const char* name = macro_key_name(r.key);
       if (name)
@@ -297,7 +323,7 @@ void macro_show_names() {
         window_puts(heading);
       }
     }
-    std::fclose(f);
+    file.close();
   }
   if (error && !ended) {
     window_printf("\n\n  Couldn't use %s!", macro_path().c_str());
@@ -321,25 +347,20 @@ void macro_sort() {
   window_puts("\n           On pass #");
   const int pass_row = w.cursor_row;
   const int pass_col = w.cursor_col;
-  FILE* f = std::fopen(macro_path().c_str(), "r+b");
-  bool error = f == nullptr;
-  for (int pass = 1; f && !error; ++pass) {
+  MacroFile file;
+  bool error = false;
+  const bool opened = file.open(MacroFile::Use::update, error);
+  for (int pass = 1; opened && !error; ++pass) {
     window_goto(pass_row, pass_col, &w);
     window_printf("%d", pass);
     present();
     bool swapped = false;
-    if (std::fseek(f, 0, SEEK_SET) != 0) {
-      error = true;
-      break;
-    }
     MacroRecord a, b;
-    if (!read_record(f, a, error)) break;
+    if (!file.read(0, a, error)) break;
     for (long i = 0;; ++i) {
-      if (std::fseek(f, (i + 1) * static_cast<long>(MACRO_RECORD_SIZE), SEEK_SET) != 0 || !read_record(f, b, error))
-        break;
+      if (!file.read(i + 1, b, error)) break;
       if (b.key < a.key) {
-        if (!write_record(f, i * static_cast<long>(MACRO_RECORD_SIZE), b) ||
-            !write_record(f, (i + 1) * static_cast<long>(MACRO_RECORD_SIZE), a)) {
+        if (!file.write(i, b) || !file.write(i + 1, a)) {
           error = true;
           break;
         }
@@ -356,7 +377,7 @@ void macro_sort() {
       if (message_page('Y', -1, page, {}, 0) == 'Y') break;
     }
   }
-  if (f && std::fclose(f) != 0) error = true;
+  if (opened && !file.close()) error = true;
   if (error) {
     window_printf("\n\n  Disk error!  Couldn't sort %s!", macro_path().c_str());
     window_puts("\n  Press any key to continue.");

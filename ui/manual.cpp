@@ -1,9 +1,9 @@
 // The on-line manual viewer.
 #include "ui/manual.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
 #include "ui/colours.h"
@@ -19,15 +19,28 @@ bool manual_help_active = false;
 
 std::string manual_dir() { return platform::with_slash(settings.program_dir); }
 
+namespace {
+
+// A manual file of the program's directory, for reading.
+bool open_manual_file(const char* name, platform::FileHandle* file) {
+  return platform::FileHandle::open(platform::files(), manual_dir() + name, platform::Access::read,
+                                    platform::Share::deny_none, platform::Create::open_existing, file)
+      .ok();
+}
+
+}  // namespace
+
 void manual_load_index() {
   std::memset(manual_index, 0, sizeof manual_index);
-  const std::string path = manual_dir() + MANUAL_INDEX_NAME;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
+  platform::FileHandle file;
+  if (!open_manual_file(MANUAL_INDEX_NAME, &file)) return;
+  size_t got = 0;
+  if (!platform::files().read(file.get(), 0, manual_index, MANUAL_INDEX_SIZE, &got).ok()) {
+    std::memset(manual_index, 0, sizeof manual_index);
+    return;
+  }
   // A short file reads as 0xFF bytes past its end, which match no location.
-  for (size_t i = 0; i < MANUAL_INDEX_SIZE; ++i) manual_index[i] = static_cast<uint8_t>(std::fgetc(f));
-  if (std::ferror(f)) std::memset(manual_index, 0, sizeof manual_index);
-  std::fclose(f);
+  std::memset(manual_index + got, 0xFF, MANUAL_INDEX_SIZE - got);
 }
 
 void manual_set_topics(int count, int first) {
@@ -60,8 +73,8 @@ void manual_render_page(Window* win, int location) {
     window_buffer_printf_attr(win, plain, "\n\n   Installed path: %s", dir.c_str());
     return;
   }
-  FILE* f = std::fopen((dir + MANUAL_TEXT_NAME).c_str(), "rb");
-  if (!f) {
+  platform::FileHandle file;
+  if (!open_manual_file(MANUAL_TEXT_NAME, &file)) {
     window_buffer_printf_attr(win, plain, "\n\n\n\n   Error opening %s!  Both %s AND %s must", MANUAL_TEXT_NAME,
                               MANUAL_TEXT_NAME, MANUAL_INDEX_NAME);
     window_buffer_printf_attr(win, plain, "\n   be available in the installed path before it can be accessed!");
@@ -78,20 +91,27 @@ void manual_render_page(Window* win, int location) {
     if (!run.empty()) window_buffer_puts(win, attr(), run.c_str());
     run.clear();
   };
-  if (std::fseek(f, offset, SEEK_SET) == 0) {
-    for (int ch; (ch = std::fgetc(f)) != EOF && ch != '#';) {
-      if (ch == '\r' || ch == 0) continue;
-      if (ch == MANUAL_FG_SWITCH || ch == MANUAL_BG_SWITCH) {
+  // The page runs from its offset to the next "#" or the end of the file.
+  uint8_t block[4096];
+  uint64_t at = static_cast<uint64_t>(offset);
+  for (bool page_ends = false; !page_ends;) {
+    size_t got = 0;
+    if (!platform::files().read(file.get(), at, block, sizeof block, &got).ok() || got == 0) break;
+    at += got;
+    for (size_t i = 0; i < got && !page_ends; ++i) {
+      const uint8_t ch = block[i];
+      if (ch == '#') {
+        page_ends = true;
+      } else if (ch == MANUAL_FG_SWITCH || ch == MANUAL_BG_SWITCH) {
         flush();
         bool& second = ch == MANUAL_FG_SWITCH ? second_fg : second_bg;
         second = !second;
-        continue;
+      } else if (ch != '\r' && ch != 0) {
+        run += static_cast<char>(ch);
       }
-      run += static_cast<char>(ch);
     }
   }
   flush();
-  std::fclose(f);
 }
 
 namespace {

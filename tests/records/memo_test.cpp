@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "engine/memo.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
+#include "platform/faulty_files.h"
 #include "platform/keycodes.h"
 #include "records/field_edit.h"
 #include "records/fill_in.h"
@@ -329,6 +331,40 @@ TEST_F(MemoTest, WithoutAMemoProgramTheUsersEditorIsUsed) {
   open_notes(engine::MEMO_TYPE_IV);
   edit_note("old");
   EXPECT_EQ(note_value(), "from my editor");
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-off to the memo editor goes through the files layer, so a file
+// call that fails there shows its message as a failing disk would, and the
+// temporary file still goes.
+TEST_F(MemoTest, FaultsOfTheFilesLayerReachTheHandOff) {
+  open_notes(engine::MEMO_TYPE_IV);
+  program("memo", "printf 'edited' > \"$1\"");
+  struct Case {
+    FileOp op;
+    const char* message;
+    const char* value;  // what the field holds afterwards
+  };
+  const Case cases[] = {
+      {FileOp::open, "Can't create temporary memo file", "kept"},
+      {FileOp::write, "Error writing to temporary memo file", "kept"},
+      {FileOp::read, "Error reading from temporary memo file", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FaultyFiles faulty(files());
+    Files* previous = set_files(&faulty);
+    faulty.fail(c.op, 1, EACCES);
+    answers.screens.clear();
+    edit_note("kept");
+    set_files(previous);
+    EXPECT_TRUE(answers.shown(c.message));
+    EXPECT_EQ(note_value(), c.value);
+    EXPECT_EQ(leftovers(), 0);
+  }
 }
 
 }  // namespace

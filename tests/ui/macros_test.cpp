@@ -3,8 +3,10 @@
 // start-up macro, another macro file and the file errors.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/faulty_files.h"
 #include "platform/keycodes.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/ui/key_script.h"
@@ -384,6 +386,38 @@ TEST_F(MacrosTest, AMacroThatOpensTheMacroMenuStopsPlayingThere) {
   EXPECT_FALSE(keyboard.recording);
   EXPECT_FALSE(keyboard.playing);
   EXPECT_NE(shot_with(s.shots, "Your selection (RWSCNE)?"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The macro file is read and written through the files layer: a call that
+// fails there shows the File Error page of reading or of saving.
+TEST_F(MacrosTest, FaultsOfTheFilesLayerReachTheMacroFile) {
+  testing_support::write_macro_file(path, {{shift_f(1), "one", {'1'}}});
+  struct Case {
+    FileOp op;
+    const char* message;
+  };
+  const Case cases[] = {
+      {FileOp::read, "File error while trying to read macro file."},
+      {FileOp::write, "File error while trying to save to macro file.  Operation unsuccessful!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FaultyFiles faulty(files());
+    Files* previous = set_files(&faulty);
+    faulty.fail(c.op, 1, EACCES);
+    KeyScript s(&clock);
+    s.key(' ');
+    use(s);
+    MacroRecord r;
+    EXPECT_FALSE(c.op == FileOp::read ? macro_load(shift_f(1), r) : macro_write(shift_f(2), "two"));
+    done();
+    set_files(previous);
+    EXPECT_NE(shot_with(s.shots, c.message), nullptr);
+  }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // the manual files the build makes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "platform/child.h"
+#include "platform/faulty_files.h"
 #include "platform/keycodes.h"
 #include "platform/os.h"
 #include "tests/support/screen_fixture.h"
@@ -246,4 +248,26 @@ TEST(ManualGenerator, RefusesWhatTheViewerCannotShow) {
     testing_support::TempDir out;
     EXPECT_NE(make_manual(out.path(), c.source), 0) << c.why;
   }
+}
+
+// The manual's files are read through the files layer: a read that fails
+// there leaves no index, and a page that cannot be read shows nothing of
+// itself.
+TEST_F(ManualTest, FaultsOfTheFilesLayerReachTheManual) {
+  write_manual({{1234, "the page"}});
+  ASSERT_GE(manual_page_offset(1234), 0);
+  FaultyFiles faulty(files());
+  Files* previous = set_files(&faulty);
+  faulty.fail(FileOp::read, 1, EACCES);
+  manual_load_index();
+  EXPECT_EQ(manual_page_offset(1234), -1);
+
+  set_files(previous);
+  manual_load_index();
+  set_files(&faulty);
+  faulty.fail(FileOp::read, 1, EACCES);
+  help_set({1234});
+  const auto shots = view({KB_ESC});
+  set_files(previous);
+  EXPECT_EQ(platform::screen_text(shots[0]).find("the page"), std::string::npos);
 }
