@@ -65,8 +65,9 @@ void error_message(const char* text) {
   ui::ui_pop();
 }
 
-// The choice of step one: 'N' with the new name, 'A' with the alternate
-// form loaded, 'C', or 0 when the command ends.
+// The form the new database is built from: 'N' (a new copy of the
+// database's form, with its new name), 'A' (an alternate form, loaded),
+// 'C' (the current alternate form), or 0 when the command ends.
 char choose_form(std::string* new_name) {
   forms::Workspace& w = workspace;
   const bool own = lower(w.form_path) == lower(w.db_path);

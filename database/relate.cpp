@@ -253,7 +253,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
   const bool update = request.mode != 0;
   const std::string key_field = trimmed(request.key_field);
 
-  // 1. The key comes from the current record of the expression's table.
+  // The key comes from the current record of the expression's table.
   const int key_table = engine::table_current_number();
   const int kf = engine::field_number(key_field.c_str());
   if (key_table < 0 || key_field.empty() || kf < 0) {
@@ -262,7 +262,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
   }
   const std::string key = key_text(kf);
 
-  // 2. The related database.
+  // The related database: found among the open tables, or opened.
   const std::string dir = workspace.db_dir;
   std::string dbf_path;
   if (!engine::complete_path(dir + trimmed(request.database), "dbf", engine::ERR_OPEN, &dbf_path)) {
@@ -298,7 +298,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
     return result;
   };
 
-  // 3. The field to read or write.
+  // The field to read or write, of a type the target field can hold.
   const std::string field_name = trimmed(request.field);
   const int rf = field_name.empty() ? -1 : engine::field_number(field_name.c_str());
   if (rf < 0) return fail(named_error(field_name, "Related database field name is invalid"));
@@ -313,7 +313,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
       return fail(named_error(field_name, "Related database fields are of different type"));
   }
 
-  // 5. The related index.
+  // The related index, selected on the related database.
   std::string ndx_path;
   if (!engine::complete_path(dir + trimmed(request.index), "ndx", engine::ERR_OPEN, &ndx_path)) return fail(-1);
   const int i = open_related_index(ndx_path, t, update, self);
@@ -322,7 +322,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
   engine::index_select(i);
   c.related_index = i;
 
-  // 7. One search per key while the related database and index stay.
+  // One search per key while the related database and index stay.
   int result;
   const bool unchanged = !self && previous_table == t && previous_index == i;
   if (unchanged && c.remembered && c.last_key == key) {
@@ -338,10 +338,10 @@ int relate(const RelateRequest& request, RelateValue& value) {
   }
   const bool match = result == 0 || result == 1;
 
-  // 9. What the function gives.
+  // What LOOKUP and RELATE give.
   if (!update) deliver(rf, rtype, match, value);
 
-  // 10. The write.
+  // UPDATE writes the matching record, or adds one as its mode says.
   const int update_mode = request.mode >> 1;
   if (update && run_flags.updates_allowed && (update_mode < 4 || run_flags.adding_record)) {
     engine::table_select(t);
@@ -382,7 +382,7 @@ int relate(const RelateRequest& request, RelateValue& value) {
     }
   }
 
-  // 11. Locks of the related database go; the workspace's record and index
+  // Locks of the related database go; the workspace's record and index
   // come back.
   if (!self) {
     engine::table_select(t);

@@ -39,8 +39,8 @@ std::vector<engine::FieldDescriptor> current_table_fields() {
   return fields;
 }
 
-// Step 4 of opening, when the form would not load: the automatic form of
-// the table's fields, saved with its names. 0 when made, 1 when it could
+// Opening a database whose form would not load: the automatic form of the
+// table's fields, saved with its names, after the user agreed. 0 when made, 1 when it could
 // not be built (the form holds protected blanks), -1 when the command ends.
 int make_automatic_form(const std::string& base) {
   if (!ui::ask_yes_no("No valid form exists for this database.  Do you\n want QUORL to create a new form")) return -1;

@@ -48,8 +48,9 @@ bool own_buffer(FormField& f, int size) {
   return true;
 }
 
-// Step 2 of making a table from a form: the name of field i, cut or made
-// up where it breaks the rules. True when it had to be changed.
+// The table field name for form field i when a table is made from a form:
+// the form's name, cut or made up where it breaks the rules. True when it
+// had to be changed.
 bool table_field_name(int i, std::vector<std::string>& names, std::string* name) {
   if (static_cast<size_t>(i) >= names.size()) names.resize(static_cast<size_t>(i) + 1);
   std::string& entry = names[static_cast<size_t>(i)];

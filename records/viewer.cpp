@@ -75,7 +75,10 @@ void new_record() {
   records::fill.remembered_field = 0;
 }
 
-// Steps 3 to 8 of adding a record: true when it was stored.
+// Fills in the new record and stores it: the auto number taken again
+// under its lock, the calculations run, the record and its memo texts
+// written. A step that fails lets the user fill in the record again. True
+// when it was stored, false after Esc.
 bool fill_in_and_store() {
   for (;;) {
     records::fill.adding = true;
