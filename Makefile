@@ -16,10 +16,10 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# quorl works in demo/, the folder a new user lands in.
+# quorl works in the build folder's demo/, where the build made the sample
+# database: the folder a new user lands in.
 run: build
-	mkdir -p demo
-	cd demo && ../$(BUILD)/quorl
+	cd $(BUILD)/demo && ../quorl
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300

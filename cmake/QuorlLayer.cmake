@@ -18,8 +18,8 @@ function(quorl_warnings target)
 endfunction()
 
 # quorl_layer(NAME DEPS dep... [EXCLUDE file...]) makes the library
-# quorl_NAME from the .cpp files of the calling folder (an interface library
-# while it has none), leaving out main.cpp and the files named.
+# quorl_NAME from the .cpp files of the calling folder, leaving out main.cpp
+# and the files named. A folder without code has no target.
 function(quorl_layer name)
   cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -27,16 +27,13 @@ function(quorl_layer name)
   foreach(excluded ${L_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
-  if(sources)
-    add_library(quorl_${name} STATIC ${sources})
-    target_include_directories(quorl_${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(quorl_${name} PUBLIC ${L_DEPS})
-    quorl_warnings(quorl_${name})
-  else()
-    add_library(quorl_${name} INTERFACE)
-    target_include_directories(quorl_${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(quorl_${name} INTERFACE ${L_DEPS})
+  if(NOT sources)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} holds no code: a layer gets its target with its first unit")
   endif()
+  add_library(quorl_${name} STATIC ${sources})
+  target_include_directories(quorl_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quorl_${name} PUBLIC ${L_DEPS})
+  quorl_warnings(quorl_${name})
 endfunction()
 
 # quorl_test(NAME SOURCES src... LIBS lib... [TIMEOUT s]) builds a GoogleTest

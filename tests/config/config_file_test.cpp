@@ -12,7 +12,7 @@
 #include "platform/faulty_files.h"
 #include "platform/keycodes.h"
 #include "tests/config/settings_fixture.h"
-#include "tests/support/program_run.h"
+#include "tests/support/files.h"
 #include "tests/support/snapshot_keys.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -197,16 +197,4 @@ TEST_F(ConfigFileTest, SwitchesNameTheFilesAndBadOnesAreReportedOneByOne) {
   EXPECT_EQ(paths.config_path, dir.file("MY.CNF"));
   EXPECT_EQ(active_config.blank_minutes, 9);
   EXPECT_EQ(ui::keyboard.macro_file_path, dir.path() + "/keys.mac");
-}
-
-TEST_F(ConfigFileTest, AtStartUpABadFileIsReportedBeforeTheScreenStarts) {
-  dir.write("quorl.cnf", "not a configuration");
-  SnapshotKeys k({' ', platform::KB_ESC, 'Y'});
-  platform::set_keys(&k);
-  EXPECT_EQ(testing_support::run_program({"/C=" + dir.file("quorl.cnf")}), 0);
-  platform::set_keys(&keys);
-  EXPECT_EQ(display.plain_output(), INVALID + dir.file("quorl.cnf") + "\nPress any key to continue ...\n");
-  // The key for the message came before the menu was drawn.
-  EXPECT_EQ(SnapshotKeys::text(k.shots[0], 1, 14, 8), "        ");
-  EXPECT_EQ(SnapshotKeys::text(k.shots[1], 1, 14, 8), "Database");
 }

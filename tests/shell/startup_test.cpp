@@ -263,3 +263,15 @@ TEST_F(StartupTest, EveryRunAfterAResetTakesTheDatePictureFromTheSettings) {
     EXPECT_EQ(probe.picture, "DD.MM.YY") << "run " << run + 1;
   }
 }
+
+TEST_F(StartupTest, AtStartUpABadFileIsReportedBeforeTheScreenStarts) {
+  dir.write("quorl.cnf", "not a configuration");
+  SnapshotKeys k({' ', platform::KB_ESC, 'Y'});
+  platform::set_keys(&k);
+  EXPECT_EQ(run_program({"/C=" + dir.file("quorl.cnf")}), 0);
+  platform::set_keys(&keys);
+  EXPECT_EQ(display.plain_output(), "\nINVALID CONFIG FILE: " + dir.file("quorl.cnf") + "\nPress any key to continue ...\n");
+  // The key for the message came before the menu was drawn.
+  EXPECT_EQ(SnapshotKeys::text(k.shots[0], 1, 14, 8), "        ");
+  EXPECT_EQ(SnapshotKeys::text(k.shots[1], 1, 14, 8), "Database");
+}
