@@ -6,8 +6,6 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "database/companion.h"
-#include "database/db_new.h"
-#include "database/view_fields.h"
 #include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"

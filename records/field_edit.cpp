@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "platform/keycodes.h"
 #include "platform/video.h"
-#include "records/fill_in.h"
+#include "records/entry_state.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/key_bindings.h"
@@ -33,10 +33,6 @@ using forms::workspace;
 using namespace platform;
 
 namespace {
-
-// Set while the current date field holds its edited text instead of
-// CCYYMMDD.
-bool date_in_edit_form = false;
 
 // The temporary memo file goes, whatever the editor left under its name
 // (a directory too).
@@ -185,7 +181,7 @@ void format_number(double number) {
 }
 
 void enter_field() {
-  date_in_edit_form = false;
+  fill.date_edited = false;
   FormField& f = current_field();
   if (!f.value || !is_date_field(f)) return;
   const int size = std::min<int>(f.value_size, 8);
@@ -193,16 +189,15 @@ void enter_field() {
   const size_t n = date_format_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, shown);
   std::memset(f.value, ' ', static_cast<size_t>(size));
   std::memcpy(f.value, shown, std::min(n, static_cast<size_t>(size)));
-  date_in_edit_form = true;
+  fill.date_edited = true;
   redraw_field(f);
 }
 
-bool date_being_edited(const FormField& f) { return date_in_edit_form && &f == &current_field(); }
 
 void restore_date_value() {
-  if (!date_in_edit_form || workspace.form_field_count <= 0) return;
+  if (!fill.date_edited || workspace.form_field_count <= 0) return;
   FormField& f = current_field();
-  date_in_edit_form = false;
+  fill.date_edited = false;
   if (!f.value || !is_date_field(f)) return;
   const int size = std::min<int>(f.value_size, 8);
   if (all_blank(f.value, size)) return;
@@ -241,7 +236,7 @@ bool leave_field_checks() {
     } else {
       std::memset(f.value, ' ', static_cast<size_t>(size));
     }
-    date_in_edit_form = false;
+    fill.date_edited = false;
   } else if (type == 'N') {
     if (!all_blank(f.value, f.value_size)) {
       double number = 0;

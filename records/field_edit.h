@@ -26,8 +26,6 @@ void enter_field();
 // A date still in its edited text goes back to CCYYMMDD without checks
 // (the screen is left with Esc).
 void restore_date_value();
-// True while f is the current field and holds a date in its edited text.
-bool date_being_edited(const forms::FormField& f);
 // INS or OVR on the bottom line, with the cursor shape.
 void show_insert_mode();
 // F9 and Alt-E.

@@ -35,8 +35,6 @@ using forms::FormField;
 using forms::workspace;
 using namespace platform;
 
-FillState fill;
-
 namespace {
 
 constexpr int NAME_SIZE = forms::FIELD_NAME_MAX;  // a field name in names mode
@@ -44,21 +42,10 @@ constexpr int NAME_SIZE = forms::FIELD_NAME_MAX;  // a field name in names mode
 int field_count() { return workspace.form_field_count; }
 FormField& field_at(int i) { return workspace.form_fields[i]; }
 
-char table_type(const FormField& f) {
-  if (f.table_field < 0 || static_cast<size_t>(f.table_field) >= workspace.table_fields.size()) return 'C';
-  char t = static_cast<char>(std::toupper(static_cast<unsigned char>(
-      workspace.table_fields[static_cast<size_t>(f.table_field)].type)));
-  if (t == 'F') t = 'N';
-  return t;
-}
 
 int max_first_line() { return std::max(0, form.line_count - form.window_lines); }
 int max_first_column() { return std::max(0, form.column_count - form.window_columns); }
 
-bool visible(int line, int column) {
-  return line >= form.first_line && line < form.first_line + form.window_lines && column >= form.first_column &&
-         column < form.first_column + form.window_columns;
-}
 
 bool cursor_in_field(const FormField& f) {
   const int col = cursor_form_column();
@@ -67,7 +54,7 @@ bool cursor_in_field(const FormField& f) {
 
 int first_visible_field() {
   for (int i = 0; i < field_count(); ++i)
-    if (visible(field_at(i).line, field_at(i).column)) return i;
+    if (visible_in_window(field_at(i).line, field_at(i).column)) return i;
   return -1;
 }
 
@@ -96,7 +83,7 @@ void show_field_info() {
     ui::screen_printf_at(24, 30, bottom_attr(), "%-14s", text);
   } else if (f.bound && f.table_field >= 0 && static_cast<size_t>(f.table_field) < workspace.table_fields.size()) {
     const auto& d = workspace.table_fields[static_cast<size_t>(f.table_field)];
-    ui::screen_printf_at(24, 30, bottom_attr(), "%10s/%c", d.name, table_type(f));
+    ui::screen_printf_at(24, 30, bottom_attr(), "%10s/%c", d.name, table_field_type(f));
   } else {
     ui::screen_printf_at(24, 30, bottom_attr(), "%13s", "");
   }
@@ -109,7 +96,7 @@ void scroll_to(int first_line, int first_column, bool keep_position) {
   const int col = cursor_form_column();
   form.first_line = static_cast<int16_t>(std::clamp(first_line, 0, max_first_line()));
   form.first_column = static_cast<int16_t>(std::clamp(first_column, 0, max_first_column()));
-  if (keep_position && visible(line, col)) set_cursor_form(line, col);
+  if (keep_position && visible_in_window(line, col)) set_cursor_form(line, col);
 }
 
 int nearest_on_line(int line, int column, bool prefer_right) {
@@ -241,71 +228,6 @@ int printer_marker() {
 
 }  // namespace
 
-FormField& current_field() { return workspace.form_fields[fill.current_field]; }
-
-char field_type(const FormField& f) {
-  if (fill.names_mode || !f.bound) return 'C';
-  const char t = table_type(f);
-  if (fill.mask_entry) return t == 'M' ? 'M' : 'C';
-  return t;
-}
-
-bool is_memo_field(const FormField& f) { return !fill.names_mode && f.bound && table_type(f) == 'M'; }
-bool is_date_field(const FormField& f) {
-  return !fill.names_mode && !fill.mask_entry && f.bound && table_type(f) == 'D';
-}
-
-int cursor_form_line() { return form.first_line + form.cursor_line; }
-int cursor_form_column() { return form.first_column + form.cursor_column; }
-
-void set_cursor_form(int line, int column) {
-  form.cursor_line = static_cast<int16_t>(std::clamp(line - form.first_line, 0, std::max(0, form.window_lines - 1)));
-  form.cursor_column =
-      static_cast<int16_t>(std::clamp(column - form.first_column, 0, std::max(0, form.window_columns - 1)));
-}
-
-void redraw_form() { forms::show_form_window(); }
-
-void redraw_field(const FormField& f) {
-  if (!f.value || f.line < 0 || f.line >= form.line_count) return;
-  const char* text = f.value;
-  int length = f.value_size;
-  int first = f.first_shown;
-  char date[DATE_PICTURE_MAX + 1];
-  if (is_date_field(f) && !date_being_edited(f)) {
-    length = static_cast<int>(
-        date_format_into(std::string_view(f.value, static_cast<size_t>(std::min<int>(f.value_size, 8))),
-                         user_date_format, date));
-    text = date;
-    first = 0;
-  }
-  for (int k = 0; k < f.width; ++k) {
-    const int c = f.column + k;
-    if (c >= form.column_count) break;
-    const int p = first + k;
-    const unsigned char ch = k < f.shown_length && p < length ? static_cast<unsigned char>(text[p]) : ' ';
-    forms::form_char(f.line, c) = ch < 32 ? ' ' : ch;
-  }
-  if (visible(f.line, f.column) || visible(f.line, f.column + f.width - 1)) redraw_form();
-}
-
-void redraw_all_fields() {
-  forms::clear_field_cells();
-  for (int i = 0; i < field_count(); ++i) {
-    field_at(i).first_shown = 0;
-    redraw_field(field_at(i));
-  }
-  redraw_form();
-}
-
-void show_record_in_form() {
-  forms::fields_to_form();
-  if (field_count() > 0 && fill.current_field < field_count()) {
-    // The current field shows what it holds (a date in its edited text).
-    redraw_field(current_field());
-  }
-  redraw_form();
-}
 
 void go_to_field(int i) {
   if (i < 0 || i >= field_count()) return;

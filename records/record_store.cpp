@@ -10,7 +10,7 @@
 #include "engine/recording_reporter.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
-#include "records/fill_in.h"
+#include "records/entry_state.h"
 
 namespace records {
 
