@@ -16,7 +16,7 @@
 #include "forms/workspace.h"
 #include "records/form_setup.h"
 #include "records/viewer.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 #include "ui/manual.h"
 
 namespace shell {

@@ -31,8 +31,6 @@
 
 namespace shell {
 
-ShellState state;
-
 namespace {
 
 // Gives back what start-up took, in the order of the exit: the screen of
@@ -68,11 +66,6 @@ bool check_free_memory() {
   platform::display().plain_write("\n RAM, with about 500K available.  Please remove any memory resident");
   ui::plain_message("\n software and try again.  Press any key to continue ... ");
   return false;
-}
-
-void exit_confirmation() {
-  if (ui::ask_yes_no("Exit Pendrix DataBase.  Are you sure")) state.quit = true;
-  state.last_command = 200;
 }
 
 void dispatch(const Program& program, int code) {
@@ -162,7 +155,5 @@ int quorl_main(int argc, char** argv, const Program& program) {
   platform::shutdown_run();
   return 0;
 }
-
-void shell_reset() { state = ShellState{}; }
 
 }  // namespace shell
