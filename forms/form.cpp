@@ -10,7 +10,6 @@
 #include "engine/memo.h"
 #include "engine/table.h"
 #include "expr/dates.h"
-#include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "platform/memory.h"
@@ -425,7 +424,6 @@ void form_state_reset() {
   platform::mem_free(form.cell_memory);
   platform::mem_free(form.attr_memory);
   form = Form{};
-  form_file_hooks = FormFileHooks{};
 }
 
 }  // namespace forms

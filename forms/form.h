@@ -161,8 +161,7 @@ void auto_number_to_cells();
 // Returns the key that ended it (a character of answer_keys upper-cased).
 uint16_t form_view(const char* title, const char* bottom_text, const char* answer_keys);
 
-// Everything back to the start (grids released, no hooks of the form
-// file), for tests.
+// Everything back to the start (grids released), for tests.
 void form_state_reset();
 
 }  // namespace forms

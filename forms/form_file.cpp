@@ -26,6 +26,8 @@ const uint8_t DEFAULT_LINE_PALETTE[20] = {218, 191, 192, 217, 196, 179, 195, 180
 
 FormFileHooks form_file_hooks;
 
+void form_file_hooks_reset() { form_file_hooks = FormFileHooks{}; }
+
 namespace {
 
 using platform::Access;

@@ -28,6 +28,8 @@ struct FormFileHooks {
   void (*before_load)() = nullptr;
 };
 extern FormFileHooks form_file_hooks;
+// No hooks, as before the printing code installs them; for tests.
+void form_file_hooks_reset();
 
 // Defaults for a new form, or one about to be read.
 void form_reset();

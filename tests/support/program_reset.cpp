@@ -22,6 +22,7 @@ void field_setup_reset() QUORL_WEAK;
 namespace forms {
 void workspace_reset() QUORL_WEAK;
 void form_state_reset() QUORL_WEAK;
+void form_file_hooks_reset() QUORL_WEAK;
 }  // namespace forms
 namespace config {
 void config_file_reset() QUORL_WEAK;
@@ -59,6 +60,7 @@ void program_reset() {
   run(database::field_setup_reset);
   run(forms::workspace_reset);
   run(forms::form_state_reset);
+  run(forms::form_file_hooks_reset);
   run(config::config_file_reset);
   run(config::config_reset);
   run(ui::ui_reset);
