@@ -438,12 +438,11 @@ void msg_out_of_memory() {
   // cannot be had, the box is shown without it.
   if (showing_out_of_memory) return;
   showing_out_of_memory = true;
-  const int depth = ui_depth();
-  ui_push(1);
-  const bool pushed = ui_depth() > depth;
-  help_set({1000});
-  error_box2("Insufficient memory - this command can't finish.", "You may have to restart QUORL");
-  if (pushed) ui_pop();
+  {
+    UiScope scope(1);
+    help_set({1000});
+    error_box2("Insufficient memory - this command can't finish.", "You may have to restart QUORL");
+  }
   showing_out_of_memory = false;
 }
 

@@ -36,12 +36,12 @@ void help_clear() {
   help_context.locations[0] = 0;
 }
 
-void ui_push(int keep_help) {
-  if (depth == UI_STACK_MAX) return;
+bool ui_push(int keep_help) {
+  if (depth == UI_STACK_MAX) return false;
   void* memory = platform::mem_alloc(sizeof(UiState));
   if (!memory) {
     if (memory_report) memory_report();
-    return;
+    return false;
   }
   auto* s = new (memory) UiState{};
   Window* w = current_window();
@@ -57,6 +57,7 @@ void ui_push(int keep_help) {
   s->cursor_end = cursor_state.end;
   stack[depth++] = s;
   if (!keep_help) help_clear();
+  return true;
 }
 
 void ui_pop() {

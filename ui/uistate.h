@@ -39,9 +39,10 @@ struct UiState {
 };
 
 // Saves the interface state; with keep_help 0 the help context is emptied.
-// Beyond 10 saved states it does nothing; without memory for the state it
-// shows the message set here (start-up sets the dialogs' one).
-void ui_push(int keep_help);
+// False when nothing was saved: beyond 10 saved states, or without memory
+// for the state (then after the message set here; start-up sets the
+// dialogs' one).
+bool ui_push(int keep_help);
 void set_memory_report(void (*report)());
 // Puts the last saved state back; with none saved it does nothing.
 void ui_pop();
@@ -55,10 +56,7 @@ void uistate_reset();
 // put back.
 class UiScope {
  public:
-  explicit UiScope(int keep_help) : depth_(ui_depth()) {
-    ui_push(keep_help);
-    pushed_ = ui_depth() > depth_;
-  }
+  explicit UiScope(int keep_help) : pushed_(ui_push(keep_help)) {}
   ~UiScope() {
     if (pushed_) ui_pop();
   }
@@ -66,8 +64,7 @@ class UiScope {
   UiScope& operator=(const UiScope&) = delete;
 
  private:
-  int depth_;
-  bool pushed_ = false;
+  bool pushed_;
 };
 
 }  // namespace ui
