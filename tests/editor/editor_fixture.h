@@ -1,0 +1,91 @@
+// The form editor's tests: a form drawn from lines of text, an answerer
+// that stands in for the editor's boxes and dialogs, and keys pressed as
+// the editor's screen passes them to its commands.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "editor/editor_ui.h"
+#include "tests/forms/forms_fixture.h"
+
+namespace editor_test {
+
+// Answers every question from a script and keeps a log of what was asked.
+// A question without a scripted answer fails the test.
+class ScriptedUi final : public editor::EditorUi {
+ public:
+  void beep() override { ++beeps; }
+  bool confirm(const editor::MessageBox& box) override;
+  void explain(const editor::MessageBox& box) override { log.push_back(std::string("explain:") + box.title); }
+  void error(const char* text) override { log.push_back(std::string("error:") + text); }
+  bool ask_yes_no(const char* question) override;
+  void out_of_memory() override { log.push_back("out of memory"); }
+  bool ask_description(char* text, int size) override;
+  bool choose_form_path(std::string& path) override;
+  bool ask_grid_steps(int& vertical, int& horizontal) override;
+  int ask_palette_set() override;
+  uint16_t ask_block_menu() override;
+  int pick_character(const char* title) override;
+  void wait_begin(const char* title, const char*) override { log.push_back(std::string("wait:") + title); }
+  void wait_end() override { log.push_back("wait end"); }
+  bool print_setup() override;
+  void print_form_once() override;
+
+  // Whether the log holds an entry.
+  bool logged(const std::string& entry) const;
+
+  std::deque<bool> yes_no;                          // confirm and ask_yes_no
+  std::deque<std::optional<std::string>> descriptions;  // nullopt: Escape
+  std::deque<std::optional<std::string>> paths;
+  std::deque<std::optional<std::pair<int, int>>> grid_steps;
+  std::deque<int> palette_sets;
+  std::deque<uint16_t> block_menu_keys;
+  std::deque<int> characters;
+  std::deque<bool> print_choices;
+  // What print_form_once saw: the form's kind and its first line.
+  std::vector<std::pair<int, std::string>> printed;
+  int beeps = 0;
+  std::vector<std::string> log;  // "confirm:Title", "ask:question", ...
+  std::vector<std::pair<int, int>> grid_offers;  // the steps each grid dialog offered
+};
+
+// CP437 text from UTF-8 (each character one byte), and back.
+std::string cp437(const std::string& utf8);
+std::string utf8(const std::string& cp437_text);
+
+class EditorTest : public forms_test::FormsTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A master form of these lines (UTF-8, padded to columns), the editor
+  // started on it.
+  void start(const std::vector<std::string>& lines, int columns);
+  // A blank form of lines by columns, the editor started on it.
+  void start_blank(int lines, int columns);
+  // One key's command, as the screen runs it.
+  void press(editor::EditorCommand command);
+  void press(editor::EditorCommand command, int times);
+  // Characters typed, one key each.
+  void type_text(const std::string& utf8_text);
+  // The cursor to a form position.
+  void go(int line, int column);
+  // A line of the form as UTF-8, trailing blanks removed.
+  static std::string line_text(int line);
+  // The whole form, one UTF-8 line each (trailing blanks removed).
+  static std::vector<std::string> form_text();
+  static int cursor_line();
+  static int cursor_column();
+
+  editor::EditorState st;
+  ScriptedUi ui;
+};
+
+}  // namespace editor_test
