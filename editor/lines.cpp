@@ -1,6 +1,9 @@
 // Inserting and deleting lines of the form.
 #include "editor/lines.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace editor {
 
 using forms::form;
@@ -21,10 +24,25 @@ constexpr const char* DELETE_LINES[] = {
 };
 constexpr MessageBox DELETE_BOX{"Delete Line", DELETE_LINES, "Delete the line anyway", 2};
 
+bool has_protected(int line) {
+  const forms::CellAttr* a = form.attrs[line];
+  for (int c = 0; c < form.column_count; ++c)
+    if (a[c] & forms::ATTR_PROTECTED) return true;
+  return false;
+}
+
 // Moves the cells of one line onto another. Protected cells stay where they
 // are: nothing moves onto one (what would have is lost), and a cell under
-// one that moves away becomes a blank.
-void shift_line(int to, int from) {
+// one that moves away becomes a blank. Between lines without protected
+// cells the line moves whole, its colours with it; otherwise cell by cell,
+// and the line is recoloured.
+void shift_line(EditorState& st, int to, int from) {
+  const auto columns = static_cast<size_t>(form.column_count);
+  if (!has_protected(to) && !has_protected(from)) {
+    std::memcpy(form.cells[to], form.cells[from], 2 * columns);
+    std::memcpy(form.attrs[to], form.attrs[from], columns);
+    return;
+  }
   for (int c = 0; c < form.column_count; ++c) {
     if (forms::form_protected(to, c)) continue;
     if (forms::form_protected(from, c)) {
@@ -35,15 +53,21 @@ void shift_line(int to, int from) {
       forms::form_attr(to, c) = forms::form_attr(from, c);
     }
   }
+  recolour(st, to, 0, to, form.column_count - 1);
 }
 
 void blank_line(EditorState& st, int line) {
   for (int c = 0; c < form.column_count; ++c) put_cell(st, line, c, ' ', 0);
 }
 
-// The lines from first to the last changed: colours, damage, modified.
+// The lines from first to the last changed. A colour that moved with its
+// line is wrong only in the block's columns, on the block's lines and on the
+// line above and below them, where block-coloured cells moved out.
 void lines_changed(EditorState& st, int first) {
-  recolour(st, first, 0, form.line_count - 1, form.column_count - 1);
+  if (form.block_visible)
+    recolour(st, std::max(first, form.block_start_line - 1), form.block_start_column, form.block_end_line + 1,
+             form.block_end_column);
+  st.damage.add(first, 0, form.line_count - 1, form.column_count - 1);
   st.modified = true;
 }
 
@@ -52,7 +76,7 @@ void lines_changed(EditorState& st, int first) {
 void insert_line(EditorState& st, EditorUi& ui) {
   if (!confirmed(st, ui, INSERT_BOX)) return;
   const int line = cursor_form_line(), last = form.line_count - 1;
-  for (int l = last; l > line; --l) shift_line(l, l - 1);
+  for (int l = last; l > line; --l) shift_line(st, l, l - 1);
   blank_line(st, line);
   // The auto number's digits moved with their line; its position follows
   // them, or the next save would take the counter from the cells it left.
@@ -64,7 +88,7 @@ void insert_line(EditorState& st, EditorUi& ui) {
 void delete_line(EditorState& st, EditorUi& ui) {
   if (!confirmed(st, ui, DELETE_BOX)) return;
   const int line = cursor_form_line(), last = form.line_count - 1;
-  for (int l = line; l < last; ++l) shift_line(l, l + 1);
+  for (int l = line; l < last; ++l) shift_line(st, l, l + 1);
   blank_line(st, last);
   forms::AutoNumber& a = form.auto_number;
   if (a.present && a.line - 1 > line) --a.line;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_record.h"
 #include "editor/block.h"
 #include "editor/graphics.h"
 #include "editor/lines.h"
@@ -13,6 +14,7 @@
 #include "forms/workspace.h"
 #include "platform/cp437.h"
 #include "tests/editor/editor_fixture.h"
+#include "ui/colours.h"
 
 namespace editor_test {
 namespace {
@@ -259,6 +261,24 @@ TEST_F(GraphicsTest, InsertAndDeleteLineLeaveProtectedCellsInPlace) {
   press(insert_line);
   EXPECT_EQ(forms::form_attr(1, 2), forms::ATTR_UNDERLINE);
   EXPECT_EQ(forms::form_attr(0, 2), 0);
+}
+
+TEST_F(GraphicsTest, LinesMovedIntoOrOutOfTheBlockTakeTheirNewColours) {
+  start({"AAAA", "BBBB", "CCCC", "DDDD"}, 4);
+  st.message_level = 0;
+  mark(1, 0, 1, 3);
+  forms::form_attr(0, 1) = forms::ATTR_BOLD;
+  const auto& cfg = config::active_config;
+  go(0, 0);
+  press(insert_line);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(forms::form_colour(1, c), ui::make_attr(cfg.form_block_bg, c == 1 ? cfg.form_bold_fg : cfg.form_fg)) << c;
+    EXPECT_EQ(forms::form_colour(2, c), ui::make_attr(cfg.main_bg, cfg.form_fg)) << c;
+  }
+  go(0, 0);
+  press(delete_line);
+  EXPECT_EQ(forms::form_colour(0, 1), ui::make_attr(cfg.main_bg, cfg.form_bold_fg));
+  EXPECT_EQ(forms::form_colour(1, 0), ui::make_attr(cfg.form_block_bg, cfg.form_fg));
 }
 
 TEST_F(GraphicsTest, TheAutoNumberFollowsItsLine) {
