@@ -24,13 +24,6 @@ const std::vector<std::string> LETTERS = {"ABCDEFGH", "IJKLMNOP", "QRSTUVWX", ""
 
 class BlockTest : public EditorTest {
  protected:
-  // Marks the block from one corner to the other, as Alt-S and Alt-E do.
-  void mark(int top, int left, int bottom, int right) {
-    go(top, left);
-    press(block_start);
-    go(bottom, right);
-    press(block_end);
-  }
   static std::array<int, 4> block() {
     return {form.block_start_line, form.block_start_column, form.block_end_line, form.block_end_column};
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/block.h"
 #include "editor/cursor.h"
 #include "editor/typing.h"
 #include "platform/cp437.h"
@@ -138,6 +139,20 @@ void EditorTest::type_text(const std::string& text) {
 void EditorTest::go(int line, int column) {
   editor::begin_key(st);
   editor::place_cursor(st, line, column);
+}
+
+void EditorTest::mark(int top, int left, int bottom, int right) {
+  go(top, left);
+  press(editor::block_start);
+  go(bottom, right);
+  press(editor::block_end);
+}
+
+void EditorTest::line_ends(editor::EditorCommand key, int line1, int column1, int line2, int column2) {
+  go(line1, column1);
+  press(key);
+  go(line2, column2);
+  press(key);
 }
 
 std::string EditorTest::line_text(int line) {

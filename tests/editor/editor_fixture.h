@@ -77,6 +77,10 @@ class EditorTest : public forms_test::FormsTest {
   void type_text(const std::string& utf8_text);
   // The cursor to a form position.
   void go(int line, int column);
+  // Marks the block from one corner to the other, as Alt-S and Alt-E do.
+  void mark(int top, int left, int bottom, int right);
+  // A key pressed at one end of a line, then at the other (F5, F6).
+  void line_ends(editor::EditorCommand key, int line1, int column1, int line2, int column2);
   // A line of the form as UTF-8, trailing blanks removed.
   static std::string line_text(int line);
   // The whole form, one UTF-8 line each (trailing blanks removed).

@@ -48,21 +48,7 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-class GraphicsTest : public EditorTest {
- protected:
-  void mark(int top, int left, int bottom, int right) {
-    go(top, left);
-    press(block_start);
-    go(bottom, right);
-    press(block_end);
-  }
-  void line(EditorCommand key, int line1, int column1, int line2, int column2) {
-    go(line1, column1);
-    press(key);
-    go(line2, column2);
-    press(key);
-  }
-};
+using GraphicsTest = EditorTest;
 
 TEST_F(GraphicsTest, EachPaletteSetDrawsLinesBoxesAndGridsWithItsCharacters) {
   for (int set = 1; set <= 4; ++set) {
@@ -81,8 +67,8 @@ TEST_F(GraphicsTest, EachPaletteSetDrawsLinesBoxesAndGridsWithItsCharacters) {
 
     // A horizontal and a vertical line, a box round a block, a grid.
     forms::form_attr(2, 2) = forms::ATTR_BOLD;
-    line(draw_line, 2, 0, 2, 4);
-    line(draw_line, 5, 0, 3, 0);
+    line_ends(draw_line, 2, 0, 2, 4);
+    line_ends(draw_line, 5, 0, 3, 0);
     mark(2, 6, 5, 11);
     ui.yes_no = {true};
     press(xbox_draw);
@@ -113,27 +99,27 @@ TEST_F(GraphicsTest, EachPaletteSetDrawsLinesBoxesAndGridsWithItsCharacters) {
 
 TEST_F(GraphicsTest, LineEndsMustShareALineOrAColumn) {
   start_blank(6, 10);
-  line(draw_line, 1, 1, 2, 3);
+  line_ends(draw_line, 1, 1, 2, 3);
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_TRUE(ui.logged("explain:Draw Line Error"));
   EXPECT_EQ(line_text(1), "");
   // The first end was forgotten: the next F5 starts a new line.
-  line(draw_line, 2, 3, 4, 3);
+  line_ends(draw_line, 2, 3, 4, 3);
   EXPECT_EQ(form_text(), (std::vector<std::string>{"", "", "   │", "   │", "   │", ""}));
   // Ends in either order, and a line of one cell.
-  line(draw_line, 4, 6, 1, 6);
-  line(draw_line, 0, 9, 0, 9);
+  line_ends(draw_line, 4, 6, 1, 6);
+  line_ends(draw_line, 0, 9, 0, 9);
   EXPECT_EQ(form_text(), (std::vector<std::string>{"         │", "      │", "   │  │", "   │  │", "   │  │", ""}));
   // F6 after F5 takes the first end of an erase, and the other way round.
   go(3, 0);
   press(draw_line);
-  line(erase_line, 3, 0, 3, 9);
+  line_ends(erase_line, 3, 0, 3, 9);
   EXPECT_EQ(line_text(3), "");
   go(0, 0);
   press(erase_line);
-  line(draw_line, 5, 2, 5, 4);
+  line_ends(draw_line, 5, 2, 5, 4);
   EXPECT_EQ(line_text(5), "  ───");
-  line(erase_line, 1, 1, 2, 2);
+  line_ends(erase_line, 1, 1, 2, 2);
   EXPECT_TRUE(ui.logged("explain:Erase Line Error"));
   EXPECT_EQ(ui.beeps, 2);
   EXPECT_EQ(line_text(2), "   │  │");

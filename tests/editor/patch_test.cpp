@@ -75,12 +75,8 @@ TEST_F(EditorTest, PatchMakesTeesWhereLinesMeetTheBorder) {
   st.message_level = 0;
   ui.yes_no = {true};
   press(border_draw);
-  for (const auto& [from, to] : {std::pair{std::pair{2, 1}, std::pair{2, 7}}, std::pair{std::pair{1, 4}, std::pair{3, 4}}}) {
-    go(from.first, from.second);
-    press(draw_line);
-    go(to.first, to.second);
-    press(draw_line);
-  }
+  line_ends(draw_line, 2, 1, 2, 7);
+  line_ends(draw_line, 1, 4, 3, 4);
   EXPECT_EQ(line_text(2), "│───│───│");  // the crossing holds the line drawn last
   press(patch_form);
   EXPECT_EQ(form_text(), (std::vector<std::string>{"┌───┬───┐", "│   │   │", "├───┼───┤", "│   │   │", "└───┴───┘"}));

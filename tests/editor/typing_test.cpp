@@ -204,44 +204,36 @@ TEST_F(EditorTest, CursorJumpsKeepInTheFormAndOffItsBorder) {
   }
 }
 
+// The arrows one after the other on a form of 100 lines by 120 columns:
+// the cursor's place in the window and the view's origin after each run.
 TEST_F(EditorTest, ArrowsScrollWithinTheMargins) {
+  struct Step {
+    const char* what;
+    EditorCommand key;
+    int presses;
+    int cursor_line, cursor_column, first_line, first_column;
+  };
+  const Step steps[] = {
+      {"Right up to the margin", cursor_right, 76, 0, 76, 0, 0},
+      {"Right at the margin scrolls", cursor_right, 1, 0, 76, 0, 1},
+      {"Right at the form's right edge", cursor_right, 200, 0, 79, 0, 40},
+      {"Left down to window column 2", cursor_left, 77, 0, 2, 0, 40},
+      {"Left at column 2 scrolls", cursor_left, 40, 0, 2, 0, 0},
+      {"Left at the form's left edge", cursor_left, 5, 0, 0, 0, 0},
+      {"Down up to the margin", cursor_down, 21, 21, 0, 0, 0},
+      {"Down at the margin scrolls", cursor_down, 3, 21, 0, 3, 0},
+      {"Up down to the margin", cursor_up, 20, 1, 0, 3, 0},
+      {"Up at the margin scrolls", cursor_up, 1, 1, 0, 2, 0},
+      {"Up at the form's top", cursor_up, 10, 0, 0, 0, 0},
+  };
   start_blank(100, 120);
-  // Right keeps three columns between the cursor and the window's edge.
-  press(cursor_right, 76);
-  EXPECT_EQ(form.cursor_column, 76);
-  EXPECT_EQ(form.first_column, 0);
-  press(cursor_right);
-  EXPECT_EQ(form.cursor_column, 76);
-  EXPECT_EQ(form.first_column, 1);
-  // At the form's right edge the cursor goes on to the last column.
-  press(cursor_right, 200);
-  EXPECT_EQ(cursor_column(), 119);
-  EXPECT_EQ(form.first_column, 40);
-  // Left scrolls from window column 2 until the view is at the left edge.
-  press(cursor_left, 77);
-  EXPECT_EQ(form.cursor_column, 2);
-  EXPECT_EQ(form.first_column, 40);
-  press(cursor_left, 40);
-  EXPECT_EQ(form.cursor_column, 2);
-  EXPECT_EQ(form.first_column, 0);
-  press(cursor_left, 5);
-  EXPECT_EQ(cursor_column(), 0);
-  // Down keeps one line below the cursor, Up one line above it.
-  press(cursor_down, 21);
-  EXPECT_EQ(form.cursor_line, 21);
-  EXPECT_EQ(form.first_line, 0);
-  press(cursor_down, 3);
-  EXPECT_EQ(form.cursor_line, 21);
-  EXPECT_EQ(form.first_line, 3);
-  press(cursor_up, 20);
-  EXPECT_EQ(form.cursor_line, 1);
-  EXPECT_EQ(form.first_line, 3);
-  press(cursor_up);
-  EXPECT_EQ(form.cursor_line, 1);
-  EXPECT_EQ(form.first_line, 2);
-  press(cursor_up, 10);
-  EXPECT_EQ(cursor_line(), 0);
-  EXPECT_EQ(form.first_line, 0);
+  for (const Step& s : steps) {
+    press(s.key, s.presses);
+    EXPECT_EQ(form.cursor_line, s.cursor_line) << s.what;
+    EXPECT_EQ(form.cursor_column, s.cursor_column) << s.what;
+    EXPECT_EQ(form.first_line, s.first_line) << s.what;
+    EXPECT_EQ(form.first_column, s.first_column) << s.what;
+  }
 }
 
 TEST_F(EditorTest, ANarrowFormNeverScrollsAndTabStopsAtItsLastColumn) {
