@@ -24,6 +24,7 @@ namespace platform {
 namespace {
 
 constexpr int WAIT_SLICE_MS = 100;
+constexpr int EXIT_SLICE_MS = 5;
 constexpr size_t OUTPUT_KEPT = 4096;
 
 using Clock = std::chrono::steady_clock;
@@ -421,8 +422,9 @@ PortResult PrinterStream::wait_child(const GiveUp& give_up) {
       error_ = destination_.describe() + ": " + errno_text(errno);
       return PortResult::failed;
     }
+    // With nothing left to read only the end of the command is waited for.
     pollfd fds[1] = {{out_fd_, POLLIN, 0}};
-    ::poll(fds, out_fd_ >= 0 ? 1 : 0, WAIT_SLICE_MS);
+    ::poll(fds, out_fd_ >= 0 ? 1 : 0, out_fd_ >= 0 ? WAIT_SLICE_MS : EXIT_SLICE_MS);
     if (timer.due_and_given_up()) {
       close_fds();
       stop_child();
@@ -554,7 +556,7 @@ PortResult run_for_output(const std::string& path, const std::vector<std::string
     nfds_t count = 0;
     if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
-    ::poll(fds, count, WAIT_SLICE_MS);
+    ::poll(fds, count, count > 0 ? WAIT_SLICE_MS : EXIT_SLICE_MS);
   }
   if (out_fd >= 0) ::close(out_fd);
   if (err_fd >= 0) ::close(err_fd);

@@ -23,6 +23,7 @@ print::NotReadyChoice RecordingMonitor::printer_not_ready(const std::string& des
 
 bool RecordingMonitor::abandon_requested() {
   ++abandon_questions;
+  if (abandon_if) return abandon_if();
   return abandon_at > 0 && abandon_questions >= abandon_at;
 }
 

@@ -37,6 +37,7 @@ class RecordingMonitor final : public print::PrintMonitor {
   std::vector<std::string> not_ready;  // "destination | reason" of each question
   int abandon_at = 0;
   int abandon_questions = 0;
+  std::function<bool()> abandon_if;  // when set, answers instead of abandon_at
   // Runs before each not-ready answer (a test makes the printer ready).
   std::function<void()> before_answer;
   std::string texts;
