@@ -86,6 +86,8 @@ int install_print_defaults() {
   return forms::form_rewrite(path);
 }
 
+void print_options_follow_form() { forms::form_file_hooks.print_settings_applied = reset_print_options; }
+
 void print_options_reset() { print_options = PrintOptions{}; }
 
 }  // namespace print

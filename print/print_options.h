@@ -38,6 +38,10 @@ void store_print_options();
 // as a master form. 0 written, 1 error (the message shown), -1 no form file.
 int install_print_defaults();
 
+// Makes every read or reset of a form's print settings reset the options
+// from them (installed once at start-up).
+void print_options_follow_form();
+
 // The options back to their start, for tests.
 void print_options_reset();
 

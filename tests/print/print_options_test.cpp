@@ -131,6 +131,19 @@ TEST_F(PrintOptionsTest, InstallWritesTheDefaultsIntoTheFormInUse) {
   EXPECT_EQ(forms::form_char(0, 6), '~');
 }
 
+TEST_F(PrintOptionsTest, LoadingAFormResetsTheOptionsFromIt) {
+  set_form({"x"}, 8);
+  forms::form.kind = forms::FORM_MASTER;
+  stored("D...8.....", 1, 88);
+  ASSERT_EQ(forms::form_save(tmp.file("f"), true), 0);
+  print::print_options_follow_form();
+  print_options.draft = false;
+  ASSERT_EQ(forms::form_load(tmp.file("f")), forms::LOAD_OK);
+  EXPECT_TRUE(print_options.draft);
+  EXPECT_TRUE(print_options.eight_lpi);
+  EXPECT_EQ(print_options.lines_per_page, 88);
+}
+
 TEST_F(PrintOptionsTest, InstallWithoutAFormFileWritesNothing) {
   forms::workspace.form_path.clear();
   EXPECT_EQ(print::install_print_defaults(), -1);
