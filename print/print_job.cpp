@@ -309,7 +309,6 @@ void PrintJob::send_spacing_and_pitch() {
 int PrintJob::print_copies() {
   PrintState& s = print_state;
   const int copies = std::max(1, options_.copies);
-  const int lpp = lines_per_page();
   for (int copy = 1; copy <= copies && !abandoned_; ++copy) {
     std::memset(macro_on_, 0, sizeof macro_on_);
     put_counted(SEQ_FORM_INIT);
@@ -328,14 +327,11 @@ int PrintJob::print_copies() {
     if (!abandoned_) {
       send_spacing_and_pitch();
       if (copies == 1) {
-        s.line_on_page %= lpp;
+        s.line_on_page %= lines_per_page();
       } else {
         // Each copy starts a page; a form longer than a page is padded to
         // the end of its last page.
-        while (s.line_on_page % lpp != 0) {
-          newline();
-          ++s.line_on_page;
-        }
+        pad_page();
         s.line_on_page = 0;
       }
     }
@@ -353,23 +349,24 @@ void PrintJob::finish_page() {
   if (s.line_on_page == 0) return;
   if (type() != 'E') {
     send_spacing_and_pitch();
-    const int lpp = lines_per_page();
-    if (print_method(type()) == PrintMethod::laserjet) {
-      while (s.line_on_page < lpp) {
-        newline();
-        ++s.line_on_page;
-      }
-    } else {
-      // Up to the end of the page the printer is on, also when an
-      // abandoned form ran past the end of one.
-      while (s.line_on_page % lpp != 0) {
-        newline();
-        ++s.line_on_page;
-      }
-    }
+    pad_page();
   }
   s.line_on_page = 0;
   put_counted(SEQ_FORM_EXIT);
+}
+
+// Line ends up to the end of the page the printer is on, also when an
+// abandoned or long form ran past the end of one. On the LaserJet the
+// copies the printer makes count on the page, so a full page is left as
+// it is.
+void PrintJob::pad_page() {
+  PrintState& s = print_state;
+  const int lpp = lines_per_page();
+  const bool past_end_is_full = print_method(type()) == PrintMethod::laserjet;
+  while (past_end_is_full ? s.line_on_page < lpp : s.line_on_page % lpp != 0) {
+    newline();
+    ++s.line_on_page;
+  }
 }
 
 void PrintJob::keep_form_on_page() {

@@ -122,6 +122,7 @@ class PrintJob {
   void put_orientation();
   void put_bytes(std::initializer_list<uint8_t> bytes);
   void send_spacing_and_pitch();
+  void pad_page();
   void print_generic_line(int line);
   void print_dot_matrix_line(int line);
   void print_bit_images(const std::vector<uint8_t>& graphics, int count);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 
 #include "forms/form.h"
 #include "platform/faulty_files.h"
@@ -25,30 +24,6 @@ namespace {
 using platform::PortResult;
 using platform::PrinterDestination;
 using Kind = PrinterDestination::Kind;
-
-// Sets or removes an environment variable for the life of the object.
-class EnvSetting {
- public:
-  EnvSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvSetting() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  EnvSetting(const EnvSetting&) = delete;
-  EnvSetting& operator=(const EnvSetting&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 void write_script(const std::string& path, const std::string& body) {
   testing_support::write_file(path, testing_support::text("#!/bin/sh\n" + body));

@@ -2,6 +2,7 @@
 #include "tests/print/print_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "forms/form_file.h"
@@ -25,6 +26,24 @@ bool RecordingMonitor::abandon_requested() {
   ++abandon_questions;
   if (abandon_if) return abandon_if();
   return abandon_at > 0 && abandon_questions >= abandon_at;
+}
+
+EnvSetting::EnvSetting(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+EnvSetting::~EnvSetting() {
+  if (had_)
+    setenv(name_.c_str(), old_.c_str(), 1);
+  else
+    unsetenv(name_.c_str());
 }
 
 ::testing::AssertionResult same_bytes(const Bytes& actual, const Bytes& expected) {

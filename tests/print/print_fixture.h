@@ -47,6 +47,21 @@ class RecordingMonitor final : public print::PrintMonitor {
   std::vector<std::string> downloads;
 };
 
+// Sets (or with null removes) an environment variable for the life of
+// the object.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const char* value);
+  ~EnvSetting();
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
 // Bytes as a string, built with + from pieces.
 using Bytes = std::string;
 inline Bytes bytes(std::initializer_list<int> values) {

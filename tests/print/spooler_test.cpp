@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <thread>
 
 #include "forms/form.h"
@@ -32,25 +31,6 @@ namespace print_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class SavedEnv {
- public:
-  explicit SavedEnv(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) value_ = v;
-  }
-  ~SavedEnv() {
-    if (value_)
-      setenv(name_.c_str(), value_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  SavedEnv(const SavedEnv&) = delete;
-  SavedEnv& operator=(const SavedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> value_;
-};
 
 // A queue that hands the job unchanged to its device through the
 // scheduler's own pass-through filter.
@@ -182,12 +162,9 @@ class SpoolerTest : public PrintTest {
 };
 
 TEST_F(SpoolerTest, ARunIsOneSpoolerJobWithTheBytesOfTheRun) {
-  SavedEnv home("HOME"), server("CUPS_SERVER"), lpdest("LPDEST"), printer("PRINTER"), lpt1("QUORL_LPT1");
-  setenv("HOME", path("home").c_str(), 1);
-  unsetenv("CUPS_SERVER");
-  unsetenv("LPDEST");
-  unsetenv("PRINTER");
-  unsetenv("QUORL_LPT1");
+  const std::string home_dir = path("home");
+  EnvSetting home("HOME", home_dir.c_str()), server("CUPS_SERVER", nullptr), lpdest("LPDEST", nullptr),
+      printer("PRINTER", nullptr), lpt1("QUORL_LPT1", nullptr);
   const std::string printed = path("out/printed.prn");
   tool(tools_["lpadmin"] + " -p quorltest -E -v file:" + printed + " -P " + path("passthru.ppd"));
   tool(tools_["lpadmin"] + " -d quorltest");
