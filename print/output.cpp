@@ -15,13 +15,7 @@ PortResult PortOutput::write(const uint8_t* data, size_t n, const platform::Give
 
 PortResult PortOutput::finish(const platform::GiveUp& give_up) { return stream_.finish(give_up); }
 
-PortResult PortOutput::restart(const platform::GiveUp& give_up) {
-  // A destination that was not there at all is looked up again.
-  if (stream_.destination().kind == platform::PrinterDestination::Kind::none) {
-    if (!open()) return PortResult::failed;
-  }
-  return stream_.restart(give_up);
-}
+PortResult PortOutput::restart(const platform::GiveUp& give_up) { return stream_.restart(give_up); }
 
 bool FileOutput::open_file(const std::string& path, bool append) {
   using platform::Access;
