@@ -48,7 +48,8 @@ inline void put_file(const std::string& path, const std::string& bytes) {
 }
 
 // Every record of the current table, each field's stored text with its
-// trailing blanks dropped (the deletion mark first when with_mark).
+// trailing blanks dropped (the deletion mark first when with_mark); a
+// memo field shows "<memo>" when it refers to a text.
 inline std::vector<Row> stored_rows(bool with_mark = false) {
   std::vector<Row> rows;
   for (int32_t n = 1; n <= engine::table_record_count(); ++n) {
@@ -58,6 +59,7 @@ inline std::vector<Row> stored_rows(bool with_mark = false) {
     for (int f = 0; f < engine::field_count(); ++f) {
       std::string s(engine::field_ptr(f), static_cast<size_t>(engine::field_length(f)));
       while (!s.empty() && s.back() == ' ') s.pop_back();
+      if (engine::field_type(f) == 'M' && !s.empty()) s = "<memo>";
       row.push_back(s);
     }
     rows.push_back(row);
