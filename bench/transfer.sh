@@ -48,6 +48,7 @@ echo "export lines: $(wc -l < "$out/export.csv")"
 
 hyperfine -N --style basic --warmup 1 --runs "$runs" --export-json "$out/export.json" \
   -n "quorl export (layout 2)" "$tp export $d/ref/t.dbf $out/export.csv" \
+  -n "quorl export, not-deleted test" "$tp export $d/ref/t.dbf $out/export.csv 2 selected" \
   -n "pgdbf" "pgdbf $d/ref/t.dbf" >/dev/null
 hyperfine -N --style basic --warmup 1 --runs "$runs" --export-json "$out/import.json" \
   --prepare "rm -f $out/import.dbf" -n "quorl import (layout 2)" "$tp import $out/rows-body.csv $out/import.dbf" \
@@ -57,7 +58,9 @@ hyperfine -N --style basic --warmup 1 --runs "$runs" --export-json "$out/import.
 /usr/bin/python3 - "$out" "$N" <<'EOF'
 import json, sys
 out, n = sys.argv[1], sys.argv[2]
-print("N = %s; median seconds of hyperfine; ratio = first command / this one's median" % n)
+print("N = %s; median seconds of hyperfine (min-max); x = quorl's median / this command's median" % n)
+print("| run | command | median s | min-max s | x |")
+print("|---|---|---:|---:|---:|")
 for name in ("export", "import"):
     res = json.load(open("%s/%s.json" % (out, name)))["results"]
     first = res[0]["median"]

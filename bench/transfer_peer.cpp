@@ -1,8 +1,11 @@
 // Import and export on the peer harness's files (../shared/perf), as the
 // commands run them once the user has answered "all": one key=value line.
 //
-//   transfer_peer export table.dbf out.txt [LAYOUT]   every field, layout 2 unless given
-//   transfer_peer import rows.csv out.dbf [LAYOUT]    into a new table of the harness's five fields
+//   transfer_peer export table.dbf out.txt [LAYOUT [selected]]
+//       every field, layout 2 unless given; "selected" walks the records
+//       through the not-deleted test, as an export without criteria does
+//   transfer_peer import rows.csv out.dbf [LAYOUT]
+//       into a new table of the harness's five fields
 //
 // Both lock the whole table for the run, as the commands do.
 #include <cstdio>
@@ -49,9 +52,10 @@ int report(const TransferResult& r, const char* what) {
   return 0;
 }
 
-int export_table(const char* table, const char* out, int layout) {
+int export_table(const char* table, const char* out, int layout, bool selected) {
   const int t = engine::table_open(table);
   if (t < 0) return 1;
+  if (selected) engine::table_add_filter([] { return engine::table_is_deleted() == 1 ? 1 : 0; });
   AllRecords all;
   return report(export_records(t, out, ExportTarget::replace, layout, all_fields(), all), "export");
 }
@@ -83,9 +87,9 @@ int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "";
   const int layout = argc > 4 ? std::atoi(argv[4]) : LAYOUT_MAIL_MERGE;
   if (argc >= 4 && text_layout(layout)) {
-    if (cmd == "export") return export_table(argv[2], argv[3], layout);
+    if (cmd == "export") return export_table(argv[2], argv[3], layout, argc > 5 && std::string(argv[5]) == "selected");
     if (cmd == "import") return import_rows(argv[2], argv[3], layout);
   }
-  std::fprintf(stderr, "usage: transfer_peer export table.dbf out.txt [LAYOUT] | import rows.csv out.dbf [LAYOUT]\n");
+  std::fprintf(stderr, "usage: transfer_peer export table.dbf out.txt [LAYOUT [selected]] | import rows.csv out.dbf [LAYOUT]\n");
   return 2;
 }

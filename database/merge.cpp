@@ -158,20 +158,12 @@ TransferResult merge_records(int table, const std::string& source_path, bool use
     engine::record_blank();
     copy_fields(*t, *s, fields);
     monitor.found(++result.found);
-    int answer = 'Y';
-    if (!all) {
-      answer = monitor.ask("Merge this record");
-      engine::table_select(table);
-      if (answer == 27) {
-        result.status = -10;
-        break;
-      }
-      if (answer == 'A') {
-        all = true;
-        monitor.notice("Merging all remaining records ...");
-      }
+    const int answer = ask_about_record(monitor, table, "Merge this record", "Merging all remaining records ...", &all);
+    if (answer == 27) {
+      result.status = -10;
+      break;
     }
-    if (answer != 'N') {
+    if (answer == 'Y') {
       if (engine::table_write(0) != 0) {
         result.status = -1;
         break;

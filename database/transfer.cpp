@@ -359,6 +359,16 @@ bool export_fields_from_text(const std::string& text, std::vector<TransferField>
   return true;
 }
 
+int ask_about_record(TransferMonitor& monitor, int table, const char* prompt, const char* all_notice, bool* all) {
+  if (*all) return 'Y';
+  const int answer = monitor.ask(prompt);
+  engine::table_select(table);
+  if (answer != 'A') return answer == 27 || answer == 'N' ? answer : 'Y';
+  *all = true;
+  monitor.notice(all_notice);
+  return 'Y';
+}
+
 std::string transfer_summary(const TransferResult& result, const char* verb) {
   char text[120];
   std::snprintf(text, sizeof text, "%lu records found, %lu of them were %s...",
@@ -409,20 +419,12 @@ TransferResult run_import(int table, TextReader& reader, int layout_number, cons
     if (end == ReadEnd::end || end == ReadEnd::dropped) break;
     if (end == ReadEnd::record) {
       monitor.found(++result.found);
-      int answer = 'Y';
-      if (!all) {
-        answer = monitor.ask("Import this record");
-        engine::table_select(table);
-        if (answer == 27) {
-          result.status = -10;
-          break;
-        }
-        if (answer == 'A') {
-          all = true;
-          monitor.notice("Importing all remaining records ...");
-        }
+      const int answer = ask_about_record(monitor, table, "Import this record", "Importing all remaining records ...", &all);
+      if (answer == 27) {
+        result.status = -10;
+        break;
       }
-      if (answer != 'N') {
+      if (answer == 'Y') {
         if (engine::table_write(0) != 0) {
           result.status = -1;
           break;
@@ -495,20 +497,12 @@ TransferResult export_records(int table, const std::string& path, ExportTarget t
   bool write_failed = false;
   while (r == 0) {
     monitor.found(++result.found);
-    int answer = 'Y';
-    if (!all) {
-      answer = monitor.ask("Export this record");
-      engine::table_select(table);
-      if (answer == 27) {
-        result.status = -10;
-        break;
-      }
-      if (answer == 'A') {
-        all = true;
-        monitor.notice("Exporting all selected records ...");
-      }
+    const int answer = ask_about_record(monitor, table, "Export this record", "Exporting all selected records ...", &all);
+    if (answer == 27) {
+      result.status = -10;
+      break;
     }
-    if (answer != 'N') {
+    if (answer == 'Y') {
       if (!writer.write(fields)) {
         result.status = -1;
         break;

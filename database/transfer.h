@@ -94,6 +94,11 @@ constexpr const char* MSG_CANNOT_READ = "Unable to read part of this import file
 constexpr const char* MSG_WRITE_ERROR = "Error writing to this export file";
 constexpr const char* MSG_FILE_OF_DATABASE = "This file belongs to an open database";
 
+// The question of a run about the record in the buffer, until the answer
+// is 'A' (then *all is set, the notice given, and 'Y' returned for this and
+// every later record). 'Y', 'N' or 27; the table is current again after it.
+int ask_about_record(TransferMonitor& monitor, int table, const char* prompt, const char* all_notice, bool* all);
+
 // The closing line of a run: "%lu records found, %lu of them were
 // imported..." with verb "imported", "exported" or "merged".
 std::string transfer_summary(const TransferResult& result, const char* verb);
