@@ -56,7 +56,7 @@ enum class ReadEnd {
   record,  // a record was read
   blank,   // a line with nothing on it
   end,     // the file ended before the record began
-  dropped, // the file ended inside an incomplete field-per-line record
+  dropped, // the file ended inside a record that has no record separator
   failed,  // a read failed
 };
 
@@ -152,11 +152,12 @@ ReadEnd RecordReader::read() {
     if (step == Step::end_of_file) {
       at_end_ = true;
       if (!any) return ReadEnd::end;
-      // In a field-per-line file a record that stops short of its last
-      // line end is incomplete. In the other layouts the end of the file
-      // ends the last record as a line end would: files often lack the
-      // final one.
-      if (layout_.line_end_separates_fields) return ReadEnd::dropped;
+      // Where line ends separate records, the end of the file ends the
+      // last one as a line end would: files often lack the final one.
+      // Without a record separator a record cut short by the end of the
+      // file is incomplete (and may be no record at all, only a stray
+      // line end an editor added).
+      if (!layout_.line_end_separates_records) return ReadEnd::dropped;
       return ReadEnd::record;
     }
     if (step == Step::record_over) return any ? ReadEnd::record : ReadEnd::blank;

@@ -95,7 +95,8 @@ TEST_F(ImportTest, EachLayoutReadsItsSeparatorsQuotesAndLineEnds) {
       {"File Express, CR alone", 6, fixed1 + "\r" + fixed2 + "\r", {{"Smith, Jo", "1 High St", "   12"}, {"Jones", "Low Rd", "    7"}}},
       // Packed with no separators at all: line end bytes are data.
       {"packed", 5, fixed1 + fixed2, {{"Smith, Jo", "1 High St", "   12"}, {"Jones", "Low Rd", "    7"}}},
-      {"packed, short last record", 5, fixed1 + "Jones       Lo", {{"Smith, Jo", "1 High St", "   12"}, {"Jones", "Lo", ""}}},
+      {"packed, short last record", 5, fixed1 + "Jones       Lo", {{"Smith, Jo", "1 High St", "   12"}}},
+      {"packed, a line end after the last record", 5, fixed1 + "\r\n", {{"Smith, Jo", "1 High St", "   12"}}},
       {"packed, CR LF inside", 5, "ab\r\n" + std::string(23, ' '), {{"ab\r\n", "", ""}}},
       {"packed, empty file", 5, "", {}},
   };
