@@ -80,23 +80,26 @@ TEST_F(MergeTest, MatchingFieldsAreCopiedWithTheirMemos) {
                {"Bob", "        ", "", false},
                {"Gone", "   1.000", "deleted memo", true},
                {"Cy", "  -0.260", "third memo, longer\r\nwith a line end   ", false},
-               {"Dee", "********", "", false}});
+               {"Dee", "********", "", false},
+               {"Eve", "1234.567", "", false}});
   const int t = make_target();
   const TransferResult r = merge_records(t, path("src.dbf"), false, monitor);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.found, 4u);
-  EXPECT_EQ(r.done, 4u);
+  EXPECT_EQ(r.found, 5u);
+  EXPECT_EQ(r.done, 5u);
   EXPECT_TRUE(monitor.errors.empty());
   EXPECT_TRUE(rec.errors.empty()) << rec.last_error();
-  EXPECT_EQ(monitor.sources, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(monitor.sources, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(monitor.prompts, std::vector<std::string>{"Merge this record"});
   EXPECT_EQ(monitor.notices, std::vector<std::string>{"Merging all remaining records ..."});
   engine::table_select(t);
-  // The number goes in by value; one that is no number goes in as it stands.
+  // A number goes in by its value (its first six bytes would be 1234.5);
+  // one that is no number goes in as it stands.
   EXPECT_EQ(stored_rows(), (std::vector<Row>{{"  12.3", "Alexandra Konstantin", "<memo>", ""},
                                              {"", "Bob", "", ""},
                                              {"  -0.3", "Cy", "<memo>", ""},
-                                             {"******", "Dee", "", ""}}));
+                                             {"******", "Dee", "", ""},
+                                             {"1234.6", "Eve", "", ""}}));
   // Each record has its own memo or none: a memo reference of the record
   // before never reaches the next one.
   EXPECT_EQ(memo_of(t, 1), "first memo");
