@@ -84,7 +84,7 @@ class RecordReader {
   TextReader& in_;
   const TextLayout& layout_;
   std::vector<ImportTarget> fields_;
-  int capacity_;  // characters the table's fields hold in all
+  int capacity_;  // the record length: a record ends when this many characters are stored
   bool at_end_ = false;
 };
 
@@ -407,7 +407,10 @@ TransferResult run_import(int table, TextReader& reader, int layout_number, cons
     engine::unlock(-1);
     return result;
   }
-  RecordReader records(reader, *layout, std::move(targets), t->record_length - 1);
+  // The cut at the record length is a guard: the characters stored into
+  // the table's fields come to the record length less the deletion mark at
+  // most, unless two form fields are bound to one table field.
+  RecordReader records(reader, *layout, std::move(targets), t->record_length);
   bool all = false;
   for (;;) {
     engine::record_blank();

@@ -82,6 +82,8 @@ TEST_F(ImportTest, EachLayoutReadsItsSeparatorsQuotesAndLineEnds) {
       {"field per line, final line without a line end", 1, "a\r\nb\r\n1\r\nc\r\nd\r\n2", {{"a", "b", "1"}}},
       {"field per line, value longer than its field", 1, "abcdefghijklmnop\r\nb\r\n1\r\n",
        {{"abcdefghijkl", "b", "1"}}},
+      {"field per line, every field full", 1, "abcdefghijkl\r\n0123456789\r\n12345\r\nx\r\ny\r\n1\r\n",
+       {{"abcdefghijkl", "0123456789", "12345"}, {"x", "y", "1"}}},
       {"field per line, quotes and commas are data", 1, "\"a,b\"\r\n\r\n1\r\n", {{"\"a,b\"", "", "1"}}},
       {"field per line, empty file", 1, "", {}},
       // Fixed length with line ends.
