@@ -164,7 +164,8 @@ bool TerminalDisplay::open(std::string& error) {
   raw_ = true;
   // A crash must also turn off the mouse reports and the key modes.
   arm_crash_restore(out_fd_, saved_,
-                    xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF + info.leave_screen : info.leave_screen);
+                    (xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF : std::string()) + info.cursor_reset +
+                        info.leave_screen);
   erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
   return true;
 }
@@ -235,8 +236,11 @@ void TerminalDisplay::begin() {
 void TerminalDisplay::give_back_modes() {
   if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
   if (mouse_) fputs(MOUSE_OFF, out_file_);
-  if (shape_cap_) {
+  // The terminal's own cursor shape again, if it was changed.
+  if (shape_changed_) {
     if (const char* reset = string_capability("Se")) fputs(reset, out_file_);
+    shape_changed_ = false;
+    shown_shape_ = -1;
   }
   fflush(out_file_);
   curs_set(1);
@@ -339,19 +343,24 @@ void TerminalDisplay::present(Video& v) {
     curs_set(visible);
     shown_visible_ = visible;
   }
-  if (visible && shape_cap_) {
-    // A tall cursor (insert mode) is a block, the normal one an underline.
-    const int start = v.cursor_start & 0x1F;
-    const int shape = start + 1 < v.cursor_end ? 2 : 4;
-    if (shape != shown_shape_) {
-      putp(tparm(const_cast<char*>(shape_cap_), shape, 0, 0, 0, 0, 0, 0, 0, 0));
-      shown_shape_ = shape;
-    }
-  }
   wmove(stdscr, v.cursor_row, v.cursor_col);
   v.cursor_dirty = false;
   wnoutrefresh(stdscr);
   doupdate();
+  if (visible && shape_cap_) {
+    // A tall cursor (insert mode) is a steady block, the normal one a
+    // steady underline. The sequence goes through the screen's own stream
+    // after the update (putp would write to standard output, which need
+    // not be the terminal).
+    const int start = v.cursor_start & 0x1F;
+    const int shape = start + 1 < v.cursor_end ? 2 : 4;
+    if (shape != shown_shape_) {
+      fputs(tiparm(shape_cap_, shape), out_file_);
+      fflush(out_file_);
+      shown_shape_ = shape;
+      shape_changed_ = true;
+    }
+  }
 }
 
 void TerminalDisplay::hand_over() {

@@ -81,6 +81,7 @@ class TerminalDisplay final : public Display {
   uint16_t shadow_[SCREEN_ROWS * SCREEN_COLS] = {};
   const char* shape_cap_ = nullptr;
   int shown_shape_ = -1;
+  bool shape_changed_ = false;  // a shape was sent since the terminal was taken
   int shown_visible_ = -1;
 };
 

@@ -23,6 +23,7 @@ bool read_terminal_info(int fd, TerminalInfo& info, std::string& error) {
   };
   info.addressable = !text("cup").empty();
   info.leave_screen = text("sgr0") + text("rmcup") + text("cnorm");
+  if (!text("Ss").empty()) info.cursor_reset = text("Se");
   info.colours = tigetnum("colors");
   info.pairs = tigetnum("pairs");
   if (info.colours < 0) info.colours = 0;

@@ -11,6 +11,7 @@ struct TerminalInfo {
   int pairs = 0;
   bool addressable = false;  // the cursor can be put anywhere
   std::string leave_screen;  // what gives the terminal's own screen and cursor back
+  std::string cursor_reset;  // the terminal's own cursor shape, when the shape can be set
 };
 
 // Reads the description of $TERM for the terminal on fd; false with a

@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
 
@@ -156,4 +158,56 @@ TEST_F(TerminalE2E, ATerminalWithoutColoursIsTheMonochromeAdapter) {
   EXPECT_EQ(row.find("\033[44m"), std::string::npos) << row;  // no colours
   EXPECT_EQ(row.find("\033[47m"), std::string::npos) << row;
   ASSERT_NO_FATAL_FAILURE(quit_program());
+}
+
+namespace {
+
+// The cursor-style sequences (ESC [ n SP q) in what a program wrote, as
+// their numbers in order.
+std::vector<int> cursor_styles(const std::string& bytes) {
+  std::vector<int> styles;
+  static const std::regex style("\033\\[([0-9]*) q");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), style); it != std::sregex_iterator(); ++it)
+    styles.push_back(std::atoi((*it)[1].str().c_str()));
+  return styles;
+}
+
+}  // namespace
+
+TEST_F(TerminalE2E, TheCursorShapeFollowsInsertModeAndTheTerminalsOwnComesBack) {
+  // tmux-256color takes the cursor style (its reset is a steady block);
+  // screen does not, and is sent none.
+  struct Case {
+    const char* term;
+    std::vector<int> styles;
+  };
+  const Case cases[] = {{"tmux-256color", {4, 2, 4, 2}}, {"screen", {}}};
+  for (const Case& c : cases) {
+    start(80, 25);
+    session->record(dir + "/out.bin");
+    run_program(std::string("TERM=") + c.term + " ");
+    ASSERT_TRUE(session->wait_for(MENU_TITLE)) << c.term;
+    session->keys({"d"});
+    ASSERT_TRUE(session->wait_for("Select an existing database (")) << c.term;
+    session->keys({"o"});
+    ASSERT_TRUE(session->wait_for("Filename:")) << c.term;
+    // Insert mode and back, each step seen before the next.
+    const auto styles_now = [&] { return cursor_styles(read_file("out.bin")); };
+    for (size_t step = 1; step <= 3 && !c.styles.empty(); ++step) {
+      if (step > 1) session->keys({"IC"});
+      EXPECT_TRUE(session->wait_until([&] { return styles_now().size() >= step; })) << c.term << " step " << step;
+    }
+    if (c.styles.empty()) {
+      session->keys({"IC"});
+      session->keys({"IC"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    session->keys({"Escape"});
+    ASSERT_TRUE(session->wait_gone("Filename:")) << c.term;
+    ASSERT_TRUE(session->wait_for("Create, modify or select an existing database.")) << c.term;
+    ASSERT_NO_FATAL_FAILURE(quit_program()) << c.term;
+    session->wait_until([&] { return styles_now() == c.styles; }, std::chrono::seconds(2));
+    session->stop_recording();
+    EXPECT_EQ(styles_now(), c.styles) << c.term;
+  }
 }
