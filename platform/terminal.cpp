@@ -16,9 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 #include "platform/shutdown.h"
 #include "platform/terminal_info.h"
 
@@ -81,6 +83,29 @@ constexpr const char* MOUSE_ON = "\033[?1003h\033[?1006h";
 constexpr const char* MOUSE_OFF = "\033[?1006l\033[?1003l";
 
 const char* SIZE_MESSAGE = "Please make this terminal at least 80 columns by 25 lines";
+const char* SIZE_WAY_OUT = "Esc or Ctrl+C leaves Pendrix DataBase without saving what is being typed.";
+
+// The words of text in lines of at most width columns (a word longer than
+// a line is cut).
+std::vector<std::string> wrapped(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t end = std::min(text.find(' ', i), text.size());
+    const std::string word = text.substr(i, end - i);
+    i = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  for (auto& l : lines)
+    if (static_cast<int>(l.size()) > width) l.resize(static_cast<size_t>(std::max(width, 0)));
+  return lines;
+}
 
 // What a crash must still give back: the terminal's modes and its own
 // screen. Kept in plain memory so that the signal handler can use it.
@@ -290,11 +315,22 @@ void TerminalDisplay::show_size_message() {
   erase();
   std::string msg = SIZE_MESSAGE;
   msg += " (it is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ").";
-  mvaddnstr(0, 0, msg.c_str(), cols_);
+  std::vector<std::string> lines = wrapped(msg, cols_);
+  lines.push_back("");
+  for (const std::string& l : wrapped(SIZE_WAY_OUT, cols_)) lines.push_back(l);
+  for (int r = 0; r < rows_ && r < static_cast<int>(lines.size()); ++r) mvaddnstr(r, 0, lines[r].c_str(), cols_);
   curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
   message_shown_ = true;
+}
+
+void TerminalDisplay::leave_while_small() {
+  // The same orderly end as a termination signal: every file closed, the
+  // terminal given back; then a line that says why.
+  shutdown_run();
+  std::fputs("quorl: left while the terminal was smaller than 80 x 25\n", stderr);
+  std::exit(1);
 }
 
 void TerminalDisplay::draw_cell(int row, int col, uint16_t cell) {
@@ -463,8 +499,12 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
       case Decoded::KEY:
         bytes_.erase(0, d.used);
         delay_passed = false;
-        // Keys typed while the screen cannot be shown would act unseen.
-        if (display_.too_small()) continue;
+        // Keys typed while the screen cannot be shown would act unseen;
+        // only the way out that the size notice offers is taken.
+        if (display_.too_small()) {
+          if (d.key == KB_ESC) display_.leave_while_small();
+          continue;
+        }
         key = d.key;
         return true;
       case Decoded::MOUSE:
@@ -474,6 +514,8 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
         if (!wait) return false;
         continue;
       case Decoded::IGNORED:
+        // Ctrl+C is no key anywhere else, but leaves the size notice.
+        if (display_.too_small() && d.used == 1 && bytes_[0] == KB_CTRL_C) display_.leave_while_small();
         bytes_.erase(0, d.used);
         delay_passed = false;
         continue;

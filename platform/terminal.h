@@ -47,6 +47,9 @@ class TerminalDisplay final : public Display {
   // request for a larger terminal).
   void handle_resize();
   bool too_small() const { return small_; }
+  // Ends the program as a termination signal would (the way out the size
+  // notice offers).
+  [[noreturn]] void leave_while_small();
 
  private:
   void read_size();

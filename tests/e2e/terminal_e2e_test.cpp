@@ -107,6 +107,23 @@ TEST_F(TerminalE2E, ASmallTerminalIsAskedToGrowAndTheProgramWaits) {
   EXPECT_EQ(read_file("after.stty"), read_file("before.stty"));
 }
 
+TEST_F(TerminalE2E, EscOrCtrlCLeavesTheSizeNoticeWithTheTerminalGivenBack) {
+  for (const char* key : {"Escape", "C-c"}) {
+    start(80, 24);
+    shell("stty -g > before.stty");
+    const std::string shell_modes = modes();
+    run_program();
+    ASSERT_TRUE(session->wait_for("Esc or Ctrl+C leaves Pendrix DataBase without saving what is being typed.")) << key;
+    session->keys({key});
+    ASSERT_TRUE(session->wait_for_prompt()) << key;
+    EXPECT_NE(session->screen_text().find("quorl: left while the terminal was smaller than 80 x 25"), std::string::npos)
+        << key;
+    EXPECT_EQ(modes(), shell_modes) << key;
+    shell("stty -g > after.stty");
+    EXPECT_EQ(read_file("after.stty"), read_file("before.stty")) << key;
+  }
+}
+
 TEST_F(TerminalE2E, TerminationAndEvenACrashGiveTheTerminalBack) {
   // SIGTERM ends the program through its orderly exit; SIGABRT stands for
   // a crash, after which the terminal must still be usable.
