@@ -190,7 +190,8 @@ bool TerminalDisplay::open(std::string& error) {
   // A crash must also turn off the mouse reports and the key modes.
   arm_crash_restore(out_fd_, saved_,
                     (xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF : std::string()) + info.cursor_reset +
-                        info.leave_screen);
+                        info.leave_screen + info.clear_at_end);
+  clear_at_end_ = info.clear_at_end;
   erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
   return true;
 }
@@ -276,6 +277,10 @@ void TerminalDisplay::end() {
   give_back_modes();
   mouse_ = false;
   endwin();
+  // Without an alternate screen the terminal would keep the program's
+  // screen, scrolled up by the shell's next prompt: it is cleared instead.
+  fputs(clear_at_end_.c_str(), out_file_);
+  fflush(out_file_);
   delscreen(screen_);
   screen_ = nullptr;
   begun_ = false;

@@ -71,6 +71,7 @@ class TerminalDisplay final : public Display {
   bool xterm_modes_ = false;
   bool mouse_ = false;
   bool handed_over_ = false;
+  std::string clear_at_end_;
 
   ::screen* screen_ = nullptr;
   FILE* in_file_ = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,7 +13,13 @@ struct TerminalInfo {
   bool addressable = false;  // the cursor can be put anywhere
   std::string leave_screen;  // what gives the terminal's own screen and cursor back
   std::string cursor_reset;  // the terminal's own cursor shape, when the shape can be set
+  // What clears the screen at the end on a terminal without an alternate
+  // screen, where the program's screen would otherwise stay behind.
+  std::string clear_at_end;
 };
+
+// A capability string without its padding specifications ("$<2>").
+std::string without_padding(std::string_view capability);
 
 // Reads the description of $TERM for the terminal on fd; false with a
 // message when there is none.

@@ -163,18 +163,54 @@ TEST_F(TerminalE2E, AnInstalledProgramRunsFromAnywhereWithItsFilesBesideIt) {
 }
 
 TEST_F(TerminalE2E, ATerminalWithoutColoursIsTheMonochromeAdapter) {
+  e2e::copy_sample(QUORL_DEMO_DIR, dir);
   start(80, 25);
+  shell("clear; echo before");
   run_program("TERM=vt100 ");
   ASSERT_TRUE(session->wait_for(MENU_TITLE));
   // The highlight is reverse video, not a colour.
-  const auto lines = e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
-  const size_t bar = lines.find("Manual");
-  ASSERT_NE(bar, std::string::npos);
-  const std::string row = lines.substr(bar, lines.find('\n', bar) - bar);
-  EXPECT_NE(row.find("\033[7mDatabase"), std::string::npos) << row;
-  EXPECT_EQ(row.find("\033[44m"), std::string::npos) << row;  // no colours
-  EXPECT_EQ(row.find("\033[47m"), std::string::npos) << row;
-  ASSERT_NO_FATAL_FAILURE(quit_program());
+  const auto row_of = [&](const std::string& text) {
+    const auto lines = e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
+    const size_t at = lines.find(text);
+    const size_t start = at == std::string::npos ? lines.size() : lines.rfind('\n', at) + 1;
+    return lines.substr(start, lines.find('\n', start) - start);
+  };
+  const std::string bar = row_of("Manual");
+  EXPECT_NE(bar.find("\033[7mDatabase"), std::string::npos) << bar;
+  EXPECT_EQ(bar.find("\033[44m"), std::string::npos) << bar;  // no colours
+  EXPECT_EQ(bar.find("\033[47m"), std::string::npos) << bar;
+
+  // The input fields of a form are underlined, what is typed in them too.
+  session->keys({"d"});
+  ASSERT_TRUE(session->wait_for("Select an existing database ("));
+  session->keys({"o"});
+  ASSERT_TRUE(session->wait_for("Filename:"));
+  session->type("people");
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("Name .........:"));
+  session->keys({"r"});
+  ASSERT_TRUE(session->wait_for("Undelete"));
+  session->keys({"a"});
+  ASSERT_TRUE(session->wait_for("Add Database Record"));
+  session->type("Ada");
+  ASSERT_TRUE(session->wait_for("Name .........:  Ada"));
+  const std::string name = row_of("Name .........:");
+  EXPECT_NE(name.find("Name .........:  \033[4mAda      "), std::string::npos) << name;
+  const std::string born = row_of("Member (Y/N):");
+  EXPECT_NE(born.find("Born .........:  \033[4m        \033[0m"), std::string::npos) << born;
+  EXPECT_NE(born.find("Member (Y/N):  \033[4m \033[0m"), std::string::npos) << born;
+  session->keys({"Escape"});
+  ASSERT_TRUE(session->wait_for("Discard changes (Y/N)?"));
+  session->keys({"y"});
+  ASSERT_TRUE(session->wait_gone("Add Database Record"));
+  ASSERT_NO_FATAL_FAILURE(quit_from_database_menu(*session));
+
+  // Without an alternate screen the program's screen is cleared at the
+  // end: the shell's prompt is back at the top and nothing of it stays.
+  const auto after = session->screen();
+  EXPECT_EQ(after[0], "$");
+  for (size_t r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], "") << "row " << r;
+  EXPECT_EQ(session->format("#{cursor_y}"), "0");
 }
 
 namespace {
