@@ -166,7 +166,7 @@ bool TerminalDisplay::open(std::string& error) {
     own_fd_ = true;
   }
   TerminalInfo info;
-  if (!read_terminal_info(out_fd_, info, error)) {
+  if (!read_terminal_info(nullptr, out_fd_, info, error)) {
     close();
     return false;
   }
@@ -176,7 +176,8 @@ bool TerminalDisplay::open(std::string& error) {
     close();
     return false;
   }
-  depth_ = colour_depth(info.colours, info.pairs);
+  depth_ = colour_depth(info.colours, info.pairs, info.direct);
+  choose_colour_type();
   xterm_modes_ = takes_xterm_modes();
 
   if (tcgetattr(in_fd_, &saved_) != 0) {
@@ -194,6 +195,31 @@ bool TerminalDisplay::open(std::string& error) {
   clear_at_end_ = info.clear_at_end;
   erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
   return true;
+}
+
+void TerminalDisplay::choose_colour_type() {
+  const char* term = std::getenv("TERM");
+  if (!term) return;
+  // The screen is drawn through another description of the same terminal
+  // when it gives the colours at the depth wanted.
+  auto try_type = [this](const std::string& type, ColourDepth wanted) {
+    TerminalInfo other;
+    std::string ignored;
+    if (!read_terminal_info(type.c_str(), out_fd_, other, ignored) ||
+        colour_depth(other.colours, other.pairs, other.direct) != wanted)
+      return;
+    screen_type_ = type;
+    depth_ = wanted;
+  };
+  // xterm names itself "xterm", a description of eight colours, though it
+  // has shown 256 for decades; it says it is xterm in XTERM_VERSION.
+  const char* xterm_version = std::getenv("XTERM_VERSION");
+  if (depth_ == ColourDepth::EIGHT && std::strcmp(term, "xterm") == 0 && xterm_version && *xterm_version)
+    try_type("xterm-256color", ColourDepth::PALETTE);
+  // A terminal that says in COLORTERM that it takes direct colour, under a
+  // 256-colour type, is drawn through its family's direct-colour type.
+  if (depth_ == ColourDepth::PALETTE && colorterm_says_direct(std::getenv("COLORTERM")))
+    try_type(direct_colour_type(screen_type_.empty() ? term : screen_type_), ColourDepth::DIRECT);
 }
 
 void TerminalDisplay::close() {
@@ -218,7 +244,7 @@ void TerminalDisplay::begin() {
   if (in_file_ && out_file_) {
     fcntl(fileno(in_file_), F_SETFD, FD_CLOEXEC);
     fcntl(fileno(out_file_), F_SETFD, FD_CLOEXEC);
-    screen_ = newterm(nullptr, out_file_, in_file_);
+    screen_ = newterm(screen_type_.empty() ? nullptr : screen_type_.c_str(), out_file_, in_file_);
   }
   if (!screen_) {
     close();
@@ -232,15 +258,13 @@ void TerminalDisplay::begin() {
   nonl();
   typeahead(-1);  // never stop drawing because keys are waiting
   leaveok(stdscr, FALSE);
-  if (depth_ != ColourDepth::MONO && has_colors()) {
-    start_color();
+  if (depth_ != ColourDepth::MONO && has_colors() && start_color() == OK && COLOR_PAIRS >= pairs_needed(depth_)) {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    const int n = pairs_needed(depth_);
-    for (int p = 1; p < n; ++p) {
-      // Pair p is the attribute p ^ 7 (pair 0 is light grey on black).
-      const int attr = depth_ == ColourDepth::SIXTEEN ? (p ^ 7) : ((((p ^ 7) >> 3) << 4) | ((p ^ 7) & 7));
+    // Every attribute without its blink bit; those that share a pair set
+    // it alike.
+    for (int attr = 0; attr < 0x80; ++attr) {
       const TermStyle s = style_for(static_cast<uint8_t>(attr), depth_);
-      init_pair(static_cast<short>(p), s.fg, s.bg);
+      if (s.pair > 0) init_extended_pair(s.pair, s.fg, s.bg);
     }
   } else {
     depth_ = ColourDepth::MONO;

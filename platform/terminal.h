@@ -52,6 +52,9 @@ class TerminalDisplay final : public Display {
   [[noreturn]] void leave_while_small();
 
  private:
+  // Picks the description the screen is drawn with: TERM's, or one of the
+  // same terminal with more colours when the environment says it has them.
+  void choose_colour_type();
   void read_size();
   void draw_cell(int row, int col, uint16_t cell);
   void show_size_message();
@@ -68,6 +71,7 @@ class TerminalDisplay final : public Display {
   termios saved_{};
   uint8_t erase_ = 127;
   ColourDepth depth_ = ColourDepth::MONO;
+  std::string screen_type_;  // the terminal type the screen is drawn with, when not $TERM
   bool xterm_modes_ = false;
   bool mouse_ = false;
   bool handed_over_ = false;

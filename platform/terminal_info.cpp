@@ -26,10 +26,10 @@ std::string without_padding(std::string_view capability) {
   return out;
 }
 
-bool read_terminal_info(int fd, TerminalInfo& info, std::string& error) {
+bool read_terminal_info(const char* type, int fd, TerminalInfo& info, std::string& error) {
   int err = 0;
-  if (setupterm(nullptr, fd, &err) != OK) {
-    const char* term = std::getenv("TERM");
+  if (setupterm(type, fd, &err) != OK) {
+    const char* term = type ? type : std::getenv("TERM");
     error = term && *term ? "unknown terminal type \"" + std::string(term) + "\""
                           : std::string("TERM is not set");
     return false;
@@ -48,6 +48,7 @@ bool read_terminal_info(int fd, TerminalInfo& info, std::string& error) {
   info.pairs = tigetnum("pairs");
   if (info.colours < 0) info.colours = 0;
   if (info.pairs < 0) info.pairs = 0;
+  info.direct = tigetflag("RGB") > 0 || info.colours >= 0x1000000;
   del_curterm(cur_term);
   return true;
 }

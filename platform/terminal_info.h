@@ -10,6 +10,7 @@ namespace platform {
 struct TerminalInfo {
   int colours = 0;
   int pairs = 0;
+  bool direct = false;       // colours are RGB values (direct colour)
   bool addressable = false;  // the cursor can be put anywhere
   std::string leave_screen;  // what gives the terminal's own screen and cursor back
   std::string cursor_reset;  // the terminal's own cursor shape, when the shape can be set
@@ -21,8 +22,8 @@ struct TerminalInfo {
 // A capability string without its padding specifications ("$<2>").
 std::string without_padding(std::string_view capability);
 
-// Reads the description of $TERM for the terminal on fd; false with a
-// message when there is none.
-bool read_terminal_info(int fd, TerminalInfo& info, std::string& error);
+// Reads the description of the terminal type (nullptr: $TERM) for the
+// terminal on fd; false with a message when there is none.
+bool read_terminal_info(const char* type, int fd, TerminalInfo& info, std::string& error);
 
 }  // namespace platform

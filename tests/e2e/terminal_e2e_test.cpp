@@ -264,3 +264,39 @@ TEST_F(TerminalE2E, TheCursorShapeFollowsInsertModeAndTheTerminalsOwnComesBack) 
     EXPECT_EQ(styles_now(), c.styles) << c.term;
   }
 }
+
+TEST_F(TerminalE2E, ThePcColoursAreSentAsTheTerminalCanShowThem) {
+  // The menu bar: white on blue, the highlighted title white on light
+  // grey, as tmux keeps what the program sent for each cell.
+  struct Case {
+    const char* env;
+    const char* bar;
+  };
+  const Case cases[] = {
+      {"", "\033[38;5;231m    Manual   \033[48;5;248mDatabase\033[48;5;19m Form"},
+      {"COLORTERM=truecolor ", "\033[38;2;255;255;255m    Manual   \033[48;2;170;170;170mDatabase\033[48;2;0;1;170m Form"},
+      {"TERM=tmux-direct ", "\033[38;2;255;255;255m    Manual   \033[48;2;170;170;170mDatabase\033[48;2;0;1;170m Form"},
+      // No direct-colour type of screen's family: 256 colours stay.
+      {"COLORTERM=24bit TERM=screen-256color ", "\033[38;5;231m    Manual   \033[48;5;248mDatabase\033[48;5;19m Form"},
+      {"TERM=xterm-16color ", "\033[97m    Manual   \033[47mDatabase\033[44m Form"},
+      // Eight colours: bright white is bold light grey.
+      {"TERM=screen ", "\033[37m    Manual   \033[47mDatabase\033[44m Form"},
+      {"TERM=xterm ", "\033[37m    Manual   \033[47mDatabase\033[44m Form"},
+      // But xterm, which calls itself "xterm", has 256 colours.
+      {"TERM=xterm XTERM_VERSION='XTerm(379)' ", "\033[38;5;231m    Manual   \033[48;5;248mDatabase\033[48;5;19m Form"},
+  };
+  for (const Case& c : cases) {
+    start(80, 25);
+    // Nothing of the environment the tests run in plays a part.
+    run_program(std::string("COLORTERM= XTERM_VERSION= ") + c.env);
+    ASSERT_TRUE(session->wait_for(MENU_TITLE)) << c.env;
+    const std::string shown =
+        e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
+    const std::string bar = shown.substr(0, shown.find('\n', shown.find('\n') + 1));
+    EXPECT_NE(bar.find(c.bar), std::string::npos) << c.env << "\n" << bar;
+    if (std::string(c.env) == "TERM=screen " || std::string(c.env) == "TERM=xterm ") {
+      EXPECT_EQ(bar.find("\033[1m"), 0u) << bar;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit_program()) << c.env;
+  }
+}
