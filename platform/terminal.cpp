@@ -211,11 +211,19 @@ void TerminalDisplay::choose_colour_type() {
     screen_type_ = type;
     depth_ = wanted;
   };
-  // xterm names itself "xterm", a description of eight colours, though it
-  // has shown 256 for decades; it says it is xterm in XTERM_VERSION.
-  const char* xterm_version = std::getenv("XTERM_VERSION");
-  if (depth_ == ColourDepth::EIGHT && std::strcmp(term, "xterm") == 0 && xterm_version && *xterm_version)
+  // Two terminals go by a name of eight colours though they take 256:
+  // xterm calls itself "xterm" (and says it is xterm in XTERM_VERSION), and
+  // tmux gives its panes "screen" unless told otherwise (it says it is
+  // tmux in TMUX, and brings 256 colours down to what its own terminal
+  // shows).
+  auto says = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  if (depth_ == ColourDepth::EIGHT && std::strcmp(term, "xterm") == 0 && says("XTERM_VERSION"))
     try_type("xterm-256color", ColourDepth::PALETTE);
+  if (depth_ == ColourDepth::EIGHT && std::strcmp(term, "screen") == 0 && says("TMUX"))
+    try_type("screen-256color", ColourDepth::PALETTE);
   // A terminal that says in COLORTERM that it takes direct colour, under a
   // 256-colour type, is drawn through its family's direct-colour type.
   if (depth_ == ColourDepth::PALETTE && colorterm_says_direct(std::getenv("COLORTERM")))

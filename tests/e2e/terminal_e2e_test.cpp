@@ -282,13 +282,16 @@ TEST_F(TerminalE2E, ThePcColoursAreSentAsTheTerminalCanShowThem) {
       // Eight colours: bright white is bold light grey.
       {"TERM=screen ", "\033[37m    Manual   \033[47mDatabase\033[44m Form"},
       {"TERM=xterm ", "\033[37m    Manual   \033[47mDatabase\033[44m Form"},
-      // But xterm, which calls itself "xterm", has 256 colours.
+      // But xterm, which calls itself "xterm", and tmux, which gives its
+      // panes "screen", take 256 colours.
       {"TERM=xterm XTERM_VERSION='XTerm(379)' ", "\033[38;5;231m    Manual   \033[48;5;248mDatabase\033[48;5;19m Form"},
+      {"TERM=screen TMUX=/tmp/tmux-0/default,1,0 ", "\033[38;5;231m    Manual   \033[48;5;248mDatabase\033[48;5;19m Form"},
   };
   for (const Case& c : cases) {
     start(80, 25);
-    // Nothing of the environment the tests run in plays a part.
-    run_program(std::string("COLORTERM= XTERM_VERSION= ") + c.env);
+    // Nothing of the environment the tests run in plays a part (the pane's
+    // own TMUX included).
+    run_program(std::string("COLORTERM= XTERM_VERSION= TMUX= ") + c.env);
     ASSERT_TRUE(session->wait_for(MENU_TITLE)) << c.env;
     const std::string shown =
         e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
