@@ -39,6 +39,9 @@ TEST_F(TerminalE2E, TheMenuWorksAndTheExitGivesTheTerminalBackAsItWas) {
   start(80, 25);
   shell("stty -g > before.stty; echo ready");
   session->type(e2e::program_in(QUORL_BINARY, dir));
+  // The shell's screen once the command line is on it (its end, as a long
+  // line wraps).
+  ASSERT_TRUE(session->wait_for("quorl.cnf"));
   const auto shell_screen = session->screen();
   const std::string shell_modes = modes();
   const std::string cursor = session->format("#{cursor_x},#{cursor_y}");
@@ -293,9 +296,15 @@ TEST_F(TerminalE2E, ThePcColoursAreSentAsTheTerminalCanShowThem) {
     // own TMUX included).
     run_program(std::string("COLORTERM= XTERM_VERSION= TMUX= ") + c.env);
     ASSERT_TRUE(session->wait_for(MENU_TITLE)) << c.env;
-    const std::string shown =
-        e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
-    const std::string bar = shown.substr(0, shown.find('\n', shown.find('\n') + 1));
+    // The first two rows with their attributes, once the bar is drawn.
+    std::string bar;
+    const auto bar_shown = [&] {
+      const std::string shown =
+          e2e::run_command({"tmux", "-L", session->socket(), "capture-pane", "-p", "-e", "-t", "e2e"});
+      bar = shown.substr(0, shown.find('\n', shown.find('\n') + 1));
+      return bar.find("Config") != std::string::npos;
+    };
+    ASSERT_TRUE(session->wait_until(bar_shown)) << c.env;
     EXPECT_NE(bar.find(c.bar), std::string::npos) << c.env << "\n" << bar;
     if (std::string(c.env) == "TERM=screen " || std::string(c.env) == "TERM=xterm ") {
       EXPECT_EQ(bar.find("\033[1m"), 0u) << bar;
