@@ -19,7 +19,7 @@ struct TerminalInfo {
   std::string clear_at_end;
 };
 
-// A capability string without its padding specifications ("$<2>").
+// A capability string without its padding ("$<2>", a delay in milliseconds).
 std::string without_padding(std::string_view capability);
 
 // Reads the description of the terminal type (nullptr: $TERM) for the
