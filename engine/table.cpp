@@ -244,7 +244,7 @@ void engine_reset() {
   initialized = false;
   locking_enabled = 1;
   asked_of = nullptr;
-  memo_set_type(MEMO_TYPE_IV);
+  memo_set_type(MEMO_TYPE_III);
 }
 
 void engine_forget() {

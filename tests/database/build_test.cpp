@@ -69,7 +69,7 @@ class BuildTest : public RecordsTest {
   }
   void TearDown() override {
     set_relations(nullptr);
-    engine::memo_set_type(engine::MEMO_TYPE_IV);
+    engine::memo_set_type(engine::MEMO_TYPE_III);
     RecordsTest::TearDown();
   }
   // A table as python3-dbfread reads it: its fields, then one line a

@@ -123,6 +123,7 @@ TEST_F(FaultTest, LockAndUnlockFailures) {
 }
 
 TEST_F(FaultTest, AFailedMemoWriteLeavesTheRecordAsItWas) {
+  memo_set_type(MEMO_TYPE_IV);
   const FieldDescriptor f[] = {field("A", 'C', 4), field("M", 'M', 10)};
   const int t = table_create(path("m"), f, 2);
   ASSERT_GE(t, 0);
@@ -144,6 +145,13 @@ TEST_F(FaultTest, AFailedMemoWriteLeavesTheRecordAsItWas) {
   faulty.short_transfer(FileOp::read, 1, 10);  // the memo header, read at open
   EXPECT_EQ(memo_write(1, t, 1, "x", 1), -1);
   EXPECT_EQ(rec.last_error(), "Reading from File 'MEMO File: ' '" + path("m.dbt") + "'");
+  // Opened plainly, the file is read as well, for the layout it is in.
+  memo_set_type(MEMO_TYPE_III);
+  rec.errors.clear();
+  faulty.fail(FileOp::read, 1, EIO);
+  EXPECT_EQ(memo_write(1, t, 1, "x", 1), -1);
+  EXPECT_EQ(rec.last_error(), "Reading from File 'MEMO File: ' '" + path("m.dbt") + "'");
+  EXPECT_EQ(table_current()->memo_fd, -1);
 }
 
 }  // namespace
