@@ -254,6 +254,10 @@ TEST_F(BuildTest, ABuildOfAllEndsShowingTheLastRecordWhole) {
   ASSERT_GT(rows.size(), 6u);
   EXPECT_EQ(rows[1].substr(5, 7), "Washers") << *end;
   EXPECT_EQ(rows[6].substr(14, 8), "12/21/26") << *end;
+  // The message asks for a key once.
+  size_t asks = 0;
+  for (size_t at = end->find("Press any key"); at != std::string::npos; at = end->find("Press any key", at + 1)) ++asks;
+  EXPECT_EQ(asks, 1u) << *end;
 }
 
 TEST_F(BuildTest, AnAlternateFormDefinesTheNewTable) {
