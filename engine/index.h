@@ -156,7 +156,8 @@ int index_bottom(int i);
 const IndexEntry* index_current_entry(int i);
 int index_find_entry(int i, int32_t recno, const uint8_t* key);
 int index_add_key(int i, int32_t recno, const uint8_t* key);
-int I3REMOVE(int i, int32_t recno, const uint8_t* key);
+int index_remove_key(int i, int32_t recno, const uint8_t* key);
+inline int I3REMOVE(int i, int32_t recno, const uint8_t* key) { return index_remove_key(i, recno, key); }
 int index_flush(int i);
 // Takes the header lock of index i (rereading its header). 0, -2, -1.
 int lock_index(int i, bool wait);

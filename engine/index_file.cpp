@@ -37,7 +37,7 @@ std::string key_text_of(const IndexHandle& x, const uint8_t* k) {
   if (!ndx_numeric(x)) return std::string(reinterpret_cast<const char*>(k),
                                           static_cast<size_t>(std::min(ndx_key_length(x), 64)));
   const double v = key_double(k);
-  if (x.key_type == 'D') return C3DT_DBF(v);
+  if (x.key_type == 'D') return julian_to_date(v);
   std::string s = number_format(34, 16, v);
   s.erase(0, s.find_first_not_of(' '));
   while (!s.empty() && s.back() == '0') s.pop_back();
@@ -168,7 +168,7 @@ void forget_slot(int i) {
   release_key(x);
   if (x.ndx_fd >= 0) share_close(x.ndx_fd);
   x.ndx_fd = -1;
-  state().pool.H4FREE(i);
+  state().pool.release(i);
 }
 
 }  // namespace
@@ -317,7 +317,7 @@ int index_open(const std::string& name) {
   IndexHandle& x = ix(i);
   x.ndx_fd = share_open(SHARE_OPEN, path);
   if (x.ndx_fd < 0) {
-    state().pool.H4FREE(i);
+    state().pool.release(i);
     return -1;
   }
   platform::files().identity(x.ndx_fd, &x.file_id);
@@ -377,7 +377,7 @@ int index_create(const std::string& name, const std::string& key_expression, boo
   ndx_set_expression(x, key_expression);
   x.ndx_fd = share_open(SHARE_REPLACE, path);
   if (x.ndx_fd < 0) {
-    state().pool.H4FREE(i);
+    state().pool.release(i);
     return -1;
   }
   platform::files().identity(x.ndx_fd, &x.file_id);
@@ -412,7 +412,7 @@ int index_close(int i) {
   x->ndx_fd = -1;
   release_key(*x);
   unlink_index(*t, i);
-  state().pool.H4FREE(i);
+  state().pool.release(i);
   return result;
 }
 
@@ -592,7 +592,7 @@ class IndexLayer final : public IndexHooks {
       const size_t klen = static_cast<size_t>(ndx_key_length(ix(k)));
       if (!appended) {
         if (std::memcmp(keys[j].stored, keys[j].fresh, klen) == 0) continue;
-        if (I3REMOVE(k, rec, keys[j].stored) < 0) result = -1;
+        if (index_remove_key(k, rec, keys[j].stored) < 0) result = -1;
       }
       if (index_add_key(k, rec, keys[j].fresh) < 0) result = -1;
     }

@@ -344,7 +344,7 @@ int index_add_key(int i, int32_t rec, const uint8_t* k) {
   return result < 0 ? -1 : 0;
 }
 
-int I3REMOVE(int i, int32_t rec, const uint8_t* k) {
+int index_remove_key(int i, int32_t rec, const uint8_t* k) {
   IndexHandle* xp = handle_or_report(i, "I3REMOVE");
   if (!xp) return -1;
   IndexHandle& x = *xp;

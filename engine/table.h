@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/field.h"
+#include "engine/filter.h"
 #include "platform/files.h"
 
 namespace engine {
@@ -34,10 +35,6 @@ struct FieldDescriptor {
   int16_t decimals = 0;
   int16_t offset = 0;  // position in the record buffer; the first field is at 1
 };
-
-// Looks at the current record: 0 accepts it, a positive value rejects it, a
-// negative value is a failure (already reported).
-using RecordFilter = std::function<int()>;
 
 struct TableHandle {
   int16_t prev = -1;  // the list of open tables
@@ -124,36 +121,6 @@ int32_t table_recno();
 void record_blank();
 char* record_buffer();
 int record_length();
-
-// Fields of the current table by 0-based number.
-int field_number(const char* name);
-int field_count();
-int field_index(int position);  // 1-based position -> number, or -1
-const FieldDescriptor* field_descriptor(int n);
-int field_type(int n);
-int field_length(int n);
-int field_decimals(int n);
-char* field_ptr(int n);
-const char* field_string(int n);
-double field_double(int n);
-int field_logical(int n);
-// C and D take a const char*, N and F a const double*, L a const int16_t*.
-// 0 stored; -2 not a date (left blank); -3 too large (stars stored);
-// -4 null value; -5 a type that takes no value.
-int field_put(int n, const void* value);
-// The same with a value of one kind; -5 also when the field's type takes
-// another kind (text for C and D, a number for N and F, a flag for L), and
-// the field is left as it was.
-int field_put_text(int n, const char* text);
-int field_put_number(int n, double value);
-int field_put_logical(int n, int16_t value);
-
-int table_add_filter(RecordFilter fn);
-int table_drop_filter();
-int table_filtered();
-int table_skip_filtered(int32_t n);
-int table_top_filtered();
-int table_bottom_filtered();
 
 // Today's date as stored in a header: years since 1900, month, day.
 void today_header_date(uint8_t date[3]);
