@@ -87,6 +87,7 @@ struct IndexHandle {
   int max_blocks = INDEX_MAX_SAVED;
   uint16_t counter_seen = 0;
   char key_type = 0;  // C, N, F or D: the type of the key expression's result
+  int32_t journal_blocks = 0;  // blocks the file held when the write under way began
   uint8_t header[NDX_HEADER_IMAGE] = {};
 };
 

@@ -11,6 +11,7 @@
 #include "engine/index_hooks.h"
 #include "engine/index_internal.h"
 #include "engine/index_key.h"
+#include "engine/journal.h"
 #include "engine/lock.h"
 #include "engine/reporter.h"
 #include "engine/table.h"
@@ -219,12 +220,43 @@ int write_header_block(IndexHandle& x) {
   return write_bytes(x, 0, block, NDX_BLOCK_SIZE);
 }
 
+int settle_journal(TableHandle& t) {
+  if (!t.journal.active) return 0;
+  int result = flush_table(t);
+  if (journal_commit(t.journal, t.path) != 0) result = -1;
+  journal_begin(t.journal, t.path, t.dbf_fd);
+  return result;
+}
+
+int recover_owner(TableHandle& t) {
+  // Our own write is under way, or we hold the header and looked when we
+  // took it.
+  if (t.journal.active || t.lock_state != LOCK_NONE) return 0;
+  // A holder of the header is alive and looked when it took it.
+  if (lock_region(t.dbf_fd, false, LOCK_BASE, 1) != 0) return 0;
+  const int r = journal_recover(t.journal, t.path, t.dbf_fd);
+  unlock_region(t.dbf_fd, LOCK_BASE, 1);
+  if (r > 0) t.known_count = -1;
+  return r;
+}
+
 int header_reread(int i) {
   IndexHandle& x = ix(i);
   uint8_t h[NDX_HEADER_IMAGE];
   if (!read_header_image(x.ndx_fd, h)) {
     engine_error(ERR_READ, {x.path});
     return -1;
+  }
+  // Someone changed the index since we last looked: if that writer died
+  // half-way, its write is rolled back before we read on.
+  if (static_cast<uint16_t>(get16(h + 20)) != x.counter_seen) {
+    TableHandle* t = owner(x);
+    const int r = t ? recover_owner(*t) : 0;
+    if (r < 0) return -1;
+    if (r > 0 && !read_header_image(x.ndx_fd, h)) {
+      engine_error(ERR_READ, {x.path});
+      return -1;
+    }
   }
   const uint16_t counter = static_cast<uint16_t>(get16(h + 20));
   if (counter != x.counter_seen) {
@@ -321,6 +353,10 @@ int index_open(const std::string& name) {
     return -1;
   }
   platform::files().identity(x.ndx_fd, &x.file_id);
+  if (recover_owner(*t) < 0) {
+    forget_slot(i);
+    return -1;
+  }
   if (!read_header_image(x.ndx_fd, x.header)) {
     engine_error(ERR_READ, {path});
     forget_slot(i);
@@ -403,6 +439,8 @@ int index_close(int i) {
     return -1;
   }
   int result = 0;
+  // The journal names this file by its handle, which goes now.
+  if (journal_of(*x) && journal_saved_file(t->journal, x->ndx_fd) && settle_journal(*t) != 0) result = -1;
   if (discard_blocks(i) != 0) result = -1;
   if (flush_one(i) != 0) result = -1;
   if (!share_close(x->ndx_fd)) {
@@ -605,6 +643,21 @@ class IndexLayer final : public IndexHooks {
   // table's lock may be waiting for any of them to keep its upkeep going,
   // and would wait for ever while we wait for it.
   void release_header_lock(TableHandle& t) override { flush(t); }
+
+  void abandon_changes(TableHandle& t) override {
+    for (int k = t.first_index; k >= 0; k = ix(k).next) {
+      IndexHandle& x = ix(k);
+      for (int32_t s : x.changed_blocks)
+        if (slot(s).owner == k) slot(s).changed = 0;
+      x.changed_blocks.clear();
+      discard_blocks(k);
+      if (x.header_lock_held) {
+        x.header_lock_held = 0;
+        unlock_region(x.ndx_fd, LOCK_BASE, 1);
+      }
+      x.counter_seen = static_cast<uint16_t>(ndx_counter(x) + 1);
+    }
+  }
 
   int lock_all(TableHandle& t) override {
     for (int k = t.first_index; k >= 0; k = ix(k).next)

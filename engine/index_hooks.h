@@ -36,6 +36,10 @@ class IndexHooks {
   // Takes the header lock of every index of the table, waiting. 0 or -1
   // (the locks taken so far are released again).
   virtual int lock_all(TableHandle& t) = 0;
+  // Forgets the changes of a write that was given up: changed blocks are
+  // dropped unwritten and the header locks let go, so that the indexes are
+  // read again from their files.
+  virtual void abandon_changes(TableHandle& t) = 0;
   // Closes every index of the table. 0 or -1 (closing goes on).
   virtual int close_all(TableHandle& t) = 0;
   // Reopens every index file of the table denying others write access

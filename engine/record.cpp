@@ -5,6 +5,7 @@
 
 #include "engine/error.h"
 #include "engine/index_hooks.h"
+#include "engine/journal.h"
 #include "engine/little_endian.h"
 #include "engine/lock.h"
 #include "engine/reporter.h"
@@ -224,66 +225,114 @@ int table_skip(int32_t n) {
   return MOVE_AT_END;
 }
 
+namespace {
+
+// A write that cannot be finished is undone: what reached the files is
+// put back from the journal, and the indexes forget their changed blocks.
+int abandon_write(TableHandle& t, bool took_header) {
+  journal_abort(t.journal, t.path, t.dbf_fd);
+  index_hooks().abandon_changes(t);
+  t.known_count = -1;
+  forget_read_ahead(t);
+  if (took_header) unlock(t, 0);
+  return -1;
+}
+
+}  // namespace
+
 int table_write(int32_t recno) {
   TableHandle* t = table_needed();
   if (!t) return -1;
   int32_t count = recno > 0 ? count_covering(*t, recno) : 0;
   if (count < 0) return -1;
   const bool append = recno <= 0 || recno > count;
+  // A write holds the header lock from its record to its last key, so that
+  // the writes of a table follow each other whole: nobody rewrites a record
+  // whose keys are not yet in, and what one write journals is its own.
+  // Under the whole-file lock the write joins the journal of that lock.
+  const bool took_header = append || t->lock_state != LOCK_HEADER;
+  if (lock_record(*t, 0, true) != 0) return -1;
+  JournalState& j = t->journal;
+  const bool own_journal = !(t->lock_state == LOCK_FILE && locking_enabled);
+  if (!j.active) journal_begin(j, t->path, t->dbf_fd);
+  const auto give_up = [&](int r) {
+    if (own_journal) journal_abort(j, t->path, t->dbf_fd);
+    if (took_header) unlock(*t, 0);
+    return r;
+  };
   if (append) {
-    if (lock_record(*t, 0, true) != 0) return -1;
     // Another user may have appended while we waited for the header.
     count = count_of(*t);
-    if (count < 0) {
-      unlock(*t, 0);
-      return -1;
-    }
+    if (count < 0) return give_up(-1);
     recno = count + 1;
   } else if (t->first_index >= 0) {
     if (read_record(*t, recno, t->old_record) != 0) {
       engine_error(ERR_READ, {t->path, "Record: " + decimal(recno)});
-      return -1;
+      return give_up(-1);
     }
-    if (std::memcmp(t->old_record, t->record, static_cast<size_t>(t->record_length)) == 0) return 0;
+    if (std::memcmp(t->old_record, t->record, static_cast<size_t>(t->record_length)) == 0) return give_up(0);
   }
   const int unique = index_hooks().check_unique(*t, append ? 0 : recno);
-  if (unique != 0) {
-    if (append) unlock(*t, 0);
-    return unique == -2 ? -2 : -1;
-  }
-  if (!append && lock_record(*t, recno, true) != 0) return -1;
+  if (unique != 0) return give_up(unique == -2 ? -2 : -1);
+  if (!append && lock_record(*t, recno, true) != 0) return give_up(-1);
 
   forget_read_ahead(*t);
   const uint64_t offset = record_offset(*t, recno);
   const size_t length = static_cast<size_t>(t->record_length);
+  // What the record and its count overwrite is saved first; the keys are
+  // made in the index blocks before anything reaches a file, so that the
+  // journal goes out once, ahead of every write.
   if (append) {
-    // The record and the end mark go out in one write; the count follows,
-    // so a crash between them leaves a longer file that open cuts back.
+    if (journal_save(j, t->dbf_fd, t->path, false, 4, nullptr, 4) != 0 ||
+        journal_save(j, t->dbf_fd, t->path, false, offset, nullptr, length + 1) != 0)
+      return give_up(-1);
+  } else {
+    if (t->first_index < 0 && read_record(*t, recno, t->old_record) != 0) {
+      engine_error(ERR_READ, {t->path, "Record: " + decimal(recno)});
+      return give_up(-1);
+    }
+    if (journal_save(j, t->dbf_fd, t->path, false, offset, t->old_record, length) != 0) return give_up(-1);
+  }
+  int result = 0;
+  if (t->first_index >= 0 && index_hooks().maintain(*t, recno, append) != 0) {
+    if (own_journal) return abandon_write(*t, took_header);
+    result = -1;
+  }
+  if (journal_before_write(j, t->dbf_fd, t->path) != 0) {
+    if (own_journal) return abandon_write(*t, took_header);
+    return give_up(-1);
+  }
+  if (append) {
+    // The record and the end mark go out in one write; the count follows.
     t->record[length] = 0x1A;
     const bool written = write_exact(t->dbf_fd, offset, t->record, length + 1);
     t->record[length] = '\0';
     if (!written) {
       engine_error(ERR_WRITE, {t->path, "Record Number:", decimal(recno)});
-      unlock(*t, 0);
-      return -1;
+      if (own_journal) return abandon_write(*t, took_header);
+      return give_up(-1);
     }
     uint8_t bytes[4];
     put32(bytes, static_cast<uint32_t>(recno));
     if (!write_exact(t->dbf_fd, 4, bytes, 4)) {
       engine_error(ERR_WRITE, {t->path, "Record Count Bytes."});
-      unlock(*t, 0);
-      return -1;
+      if (own_journal) return abandon_write(*t, took_header);
+      return give_up(-1);
     }
     t->header_count = recno;
     if (t->lock_state == LOCK_FILE) t->known_count = recno;
-    unlock(*t, 0);
   } else if (!write_exact(t->dbf_fd, offset, t->record, length)) {
     engine_error(ERR_WRITE, {t->path, "Record Number:", decimal(recno)});
-    return -1;
+    if (own_journal) return abandon_write(*t, took_header);
+    return give_up(-1);
   }
   t->recno = recno;
-  int result = 0;
-  if (t->first_index >= 0 && index_hooks().maintain(*t, recno, append) != 0) result = -1;
+  if (own_journal) {
+    // The changed index blocks follow; once they are in, the write is whole.
+    if (index_hooks().flush(*t) != 0) return abandon_write(*t, took_header);
+    if (journal_commit(j, t->path) != 0) result = -1;
+  }
+  if (took_header) unlock(*t, 0);
   today_header_date(t->update_date);
   return result;
 }

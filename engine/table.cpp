@@ -103,6 +103,7 @@ void engine_reset() {
       TableHandle& t = tables.at(current);
       share_close(t.dbf_fd);
       if (t.memo_fd >= 0) share_close(t.memo_fd);
+      if (t.journal.handle >= 0) share_close(t.journal.handle);
       const int n = current;
       unlink_table(n);
       tables.release(n);
@@ -123,6 +124,7 @@ void engine_forget() {
     TableHandle& t = tables.at(n);
     ::close(t.dbf_fd);
     if (t.memo_fd >= 0) ::close(t.memo_fd);
+    if (t.journal.handle >= 0) ::close(t.journal.handle);
   }
   tables.clear();
   list_head = list_tail = current = -1;

@@ -8,6 +8,7 @@
 
 #include "engine/field.h"
 #include "engine/filter.h"
+#include "engine/journal.h"
 #include "platform/files.h"
 
 namespace engine {
@@ -67,6 +68,7 @@ struct TableHandle {
   uint8_t update_date[3] = {};  // years since 1900, month, day
   int32_t header_count = 0;
   int16_t header_length = 0;
+  JournalState journal;  // what the write under way would overwrite
 };
 
 // Creates the pools once; later calls do nothing. -1 when memory is short.

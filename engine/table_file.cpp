@@ -7,6 +7,7 @@
 
 #include "engine/error.h"
 #include "engine/index_hooks.h"
+#include "engine/journal.h"
 #include "engine/little_endian.h"
 #include "engine/lock.h"
 #include "engine/memo.h"
@@ -31,9 +32,49 @@ using le::put32;
 
 // Closes the file of a table that could not be opened and frees its slot.
 void abandon(int n, int fd, bool header_locked) {
+  JournalState& j = pool().at(n).journal;
+  if (j.handle >= 0) platform::files().close(j.handle);
   if (header_locked) unlock_region(fd, LOCK_BASE, 1);
   share_close(fd);
   pool().release(n);
+}
+
+// The tables of other dBASE programs that this engine does not read, by
+// their version byte, so that the refusal can say what the file is.
+const char* format_name(uint8_t version) {
+  switch (version) {
+    case 0x02: return "dBASE II";
+    case 0x04: return "dBASE 7";
+    case 0x8C: return "dBASE 7 with memo";
+    case 0x30:
+    case 0x31:
+    case 0x32: return "Visual FoxPro";
+    case 0xF5: return "FoxPro 2 with memo";
+    case 0xFB: return "FoxBASE";
+    case 0x43:
+    case 0x63:
+    case 0xCB: return "dBASE IV SQL";
+    default: return nullptr;
+  }
+}
+
+// A header this engine reads exactly: a dBASE III or IV table (0x03
+// without memo fields, 0x83 and 0x8B with them), field descriptors that
+// end with 0x0D inside the header, known field types, and a record length
+// that is the sum of the fields. Anything else is another program's file,
+// which must be left as it is. Null when sound, else what the file is.
+const char* unreadable_header(const std::vector<uint8_t>& header, size_t descriptors_end,
+                              const std::vector<FieldDescriptor>& fields, int record_length) {
+  const uint8_t version = header[0];
+  if (version != 0x03 && version != 0x83 && version != 0x8B) {
+    const char* name = format_name(version);
+    return name ? name : "unknown version";
+  }
+  if (descriptors_end >= header.size() || header[descriptors_end] != 0x0D) return "field list not ended";
+  for (const FieldDescriptor& f : fields)
+    if (!std::strchr("CNFDLM", f.type) || f.type == '\0') return "unknown field type";
+  if (get16(header.data() + 10) != record_length) return "record length";
+  return nullptr;
 }
 
 // The field-name rule: upper case, cut at the first character that is not
@@ -181,6 +222,11 @@ int table_open(const std::string& path) {
     return -1;
   }
   if (waited) reporter().network_wait("", "");
+  // A writer that died half-way is rolled back before the header is read.
+  if (journal_recover(pool().at(n).journal, p, fd) < 0) {
+    abandon(n, fd, true);
+    return -1;
+  }
 
   uint8_t head[10];
   if (!read_exact(fd, 0, head, sizeof head) || static_cast<int16_t>(get16(head + 8)) < 32) {
@@ -197,6 +243,7 @@ int table_open(const std::string& path) {
   }
   std::vector<FieldDescriptor> fields;
   int offset = 1;
+  size_t descriptors_end = 32;
   for (int pos = 32; pos + 32 <= hl && header[static_cast<size_t>(pos)] != 0x0D; pos += 32) {
     const uint8_t* d = &header[static_cast<size_t>(pos)];
     FieldDescriptor f;
@@ -218,6 +265,13 @@ int table_open(const std::string& path) {
       return -1;
     }
     fields.push_back(f);
+    descriptors_end = static_cast<size_t>(pos) + 32;
+  }
+  // Nothing is written to a file that is not one of ours.
+  if (const char* what = unreadable_header(header, descriptors_end, fields, offset)) {
+    engine_error(ERR_NOT_DATABASE, {p, what});
+    abandon(n, fd, true);
+    return -1;
   }
 
   TableHandle* t = &pool().at(n);
@@ -277,6 +331,11 @@ int table_close() {
   TableHandle* t = table_needed();
   if (!t) return -1;
   int result = 0;
+  // A write under the whole-file lock ends before its files close.
+  if (t->journal.active) {
+    if (index_hooks().flush(*t) != 0) result = -1;
+    if (journal_commit(t->journal, t->path) != 0) result = -1;
+  }
   if (index_hooks().close_all(*t) != 0) result = -1;
   memo_close(current_number());
   if (lock_record(*t, 0, true) == 0) {
@@ -296,6 +355,7 @@ int table_close() {
   unlock(*t, -1);
   const int fd = t->dbf_fd;
   const std::string path = t->path;
+  JournalState journal = std::move(t->journal);
   const int n = current_number();
   unlink_table(n);
   pool().release(n);
@@ -304,6 +364,7 @@ int table_close() {
     engine_error(ERR_CLOSE_DATABASE, {path});
     result = -1;
   }
+  journal_close(journal, path);
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/error.h"
 #include "engine/index_hooks.h"
+#include "engine/journal.h"
 #include "engine/lock.h"
 #include "engine/reporter.h"
 #include "engine/table.h"
@@ -83,12 +84,27 @@ int lock_record(TableHandle& t, int32_t recno, bool wait) {
     t.lock_recno = recno;
   }
   if (waited) reporter().network_wait("", "");
+  // Whoever holds the header next after a writer that died puts back what
+  // that writer's journal saved, before anything of the table is read.
+  if (recno <= 0) {
+    const int r = journal_recover(t.journal, t.path, t.dbf_fd);
+    if (r < 0) {
+      unlock(t, recno < 0 ? -1 : 0);
+      return -1;
+    }
+    if (r > 0) {
+      t.known_count = -1;
+      t.read_ahead_length = 0;
+    }
+  }
   return 0;
 }
 
 int unlock(TableHandle& t, int32_t what) {
   int result = 0;
   if (what == -1 && index_hooks().flush(t) != 0) result = -1;
+  // The writes made under the whole-file lock end with it.
+  if (what == -1 && t.journal.active && journal_commit(t.journal, t.path) != 0) result = -1;
   bool ok = true;
   if (t.lock_state == LOCK_FILE) {
     if (what == -1) {

@@ -55,7 +55,8 @@ TEST_F(FaultTest, ACreateThatCannotWriteItsHeaderSaysSo) {
 
 TEST_F(FaultTest, AFullDiskOnAppendKeepsTheCountAndTheTable) {
   make_people("f", 2);
-  faulty.short_transfer(FileOp::write, 1, 7);
+  // The journal goes first; the record is the second write.
+  faulty.short_transfer(FileOp::write, 2, 7);
   record_blank();
   field_put_text(0, "LOST");
   EXPECT_EQ(table_write(0), -1);
@@ -72,7 +73,7 @@ TEST_F(FaultTest, AFullDiskOnAppendKeepsTheCountAndTheTable) {
 
 TEST_F(FaultTest, ACountThatCannotBeWrittenIsRepairedAtTheNextOpen) {
   make_people("f", 2);
-  faulty.fail(FileOp::write, 2, EIO);
+  faulty.fail(FileOp::write, 3, EIO);  // after the journal and the record
   record_blank();
   EXPECT_EQ(table_write(0), -1);
   EXPECT_EQ(rec.last_error(), "Writing to File '" + path("f.dbf") + "' 'Record Count Bytes.'");

@@ -78,11 +78,12 @@ TEST_F(IndexCacheTest, BlocksServeLaterSeeksUntilTheCounterMoves) {
   EXPECT_EQ(name_of_current(), "N1501");
 
   // Now the counter moves, as every change by another user moves it: what
-  // was cached is dropped, and the blocks are read again once.
+  // was cached is dropped, and the blocks are read again once (after a
+  // look at the table's journal, which tells whether that user finished).
   const uint16_t counter = static_cast<uint16_t>(read_ndx(ndx).counter + 1);
   const uint8_t bytes[2] = {static_cast<uint8_t>(counter), static_cast<uint8_t>(counter >> 8)};
   poke(ndx, 20, bytes, 2);
-  EXPECT_EQ(reads_of_seek(faulty, "N1500A", 0), 1 + 3 + 1);
+  EXPECT_EQ(reads_of_seek(faulty, "N1500A", 0), 1 + 1 + 3 + 1);
   EXPECT_EQ(name_of_current(), "N1500");  // the record itself is unchanged
   EXPECT_EQ(index_handle(i)->counter_seen, counter);
   EXPECT_EQ(reads_of_seek(faulty, "N1500A", 0), 2);

@@ -1,0 +1,99 @@
+// The rollback journal of a table: the bytes a write is about to overwrite
+// in the table and its indexes, kept beside the table until the write is whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+// What one write (one record written under record locks, or everything
+// written under one hold of the whole-file lock) has saved so far. A
+// journal file whose header is valid and that holds at least one whole
+// segment belongs to a writer that has not finished: the next holder of the
+// table's header lock writes the saved bytes back and cuts each file to its
+// old length, which leaves the table and its indexes as they were before
+// that write began.
+struct JournalState {
+  struct File {
+    int handle = -1;
+    std::string path;
+    bool is_index = false;
+    uint64_t size = 0;     // length before the write began
+    bool written = false;  // changed since the write began
+  };
+  int handle = -1;      // the journal file, once opened
+  bool absent = false;  // no journal file was found at the last look
+  bool active = false;  // a write is being recorded
+  uint64_t nonce = 0;   // tells this write's segments from older ones
+  uint64_t end = 0;     // journal bytes written by this write
+  size_t named = 0;     // files named in the journal file so far
+  std::vector<uint8_t> pending;  // saved bytes not yet in the journal file
+  std::unordered_set<uint64_t> saved;
+  std::vector<File> files;  // the table first
+};
+
+// Whether writes wait for the disk (fdatasync) where a crash of the machine
+// would otherwise lose or tear them. On unless QUORL_SYNC=0 is set when the
+// engine starts; a kill of the process is survived either way.
+void journal_set_sync(bool on);
+bool journal_sync();
+
+// The journal's file name: the table's path with "-journal" added.
+std::string journal_path(const std::string& table_path);
+
+// With the table's header lock held: rolls back what a writer that died
+// left in the journal of the table at table_path (dbf_handle is the
+// table's own handle). 0, 1 after a roll-back, -1 after a message.
+int journal_recover(JournalState& j, const std::string& table_path, int dbf_handle);
+
+// Starts recording a write of the table (its header lock held).
+void journal_begin(JournalState& j, const std::string& table_path, int dbf_handle);
+// Saves n bytes at offset of a file of the write before they are first
+// overwritten: original holds them, or null to read them from the file.
+// Bytes at or past the file's length when the write began need no saving.
+// 0, or -1 after a message.
+int journal_save(JournalState& j, int handle, const std::string& path, bool is_index, uint64_t offset,
+                 const void* original, size_t n);
+// Whether the file is one of the write's.
+bool journal_saved_file(const JournalState& j, int handle);
+// Whether offset of the file is saved already in this write.
+bool journal_saved(const JournalState& j, int handle, uint64_t offset);
+// Before a write to a file of the write: what was saved goes to the journal
+// file first. 0, or -1 after a message.
+int journal_before_write(JournalState& j, int handle, const std::string& table_path);
+// The write is whole: the files reach the disk (when syncing), then the
+// journal is marked finished. 0, or -1 after a message.
+int journal_commit(JournalState& j, const std::string& table_path);
+// Gives a write up: what of it reached the files is rolled back.
+void journal_abort(JournalState& j, const std::string& table_path, int dbf_handle);
+// Closes the journal file; removes it when nobody else has the table open
+// (table_path names it, and no handle of ours is open on it any more).
+void journal_close(JournalState& j, const std::string& table_path);
+
+// A journal file read into memory: the files it names and the saved bytes
+// of every whole segment of the current write.
+struct JournalImage {
+  struct File {
+    std::string name;
+    bool is_index = false;
+    uint64_t size = 0;
+  };
+  struct Saved {
+    uint8_t file = 0;
+    uint64_t offset = 0;
+    std::vector<uint8_t> bytes;
+  };
+  uint64_t nonce = 0;
+  std::vector<File> files;
+  std::vector<Saved> saved;
+};
+// Parses the bytes of a journal file. True when it records an unfinished
+// write (a valid header and at least one whole segment); anything torn,
+// stale or malformed after the last whole segment is ignored.
+bool parse_journal(const uint8_t* data, size_t n, JournalImage* out);
+
+}  // namespace engine
