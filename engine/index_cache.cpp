@@ -184,7 +184,7 @@ void save_header(IndexHandle& x) {
 int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n) {
   if (JournalState* j = journal_of(x)) {
     const TableHandle* t = table_handle(x.owner_table);
-    if (journal_before_write(*j, x.ndx_fd, t->path) != 0) return -1;
+    if (journal_before_write(*j, x.ndx_fd, t->path, offset, n) != 0) return -1;
   }
   size_t put = 0;
   const platform::Status s = platform::files().write(x.ndx_fd, offset, data, n, &put);

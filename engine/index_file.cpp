@@ -224,7 +224,6 @@ int settle_journal(TableHandle& t) {
   if (!t.journal.active) return 0;
   int result = flush_table(t);
   if (journal_commit(t.journal, t.path) != 0) result = -1;
-  journal_begin(t.journal, t.path, t.dbf_fd);
   return result;
 }
 
@@ -347,7 +346,8 @@ int index_open(const std::string& name) {
   const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
-  x.ndx_fd = share_open(SHARE_OPEN, path);
+  bool read_only = false;
+  x.ndx_fd = share_open_existing(path, &read_only);
   if (x.ndx_fd < 0) {
     state().pool.release(i);
     return -1;

@@ -188,8 +188,8 @@ engine::JournalState* journal_of(const IndexHandle& x);
 // within a write (and with it which blocks the file held then).
 void save_header(IndexHandle& x);
 
-// Finishes the write under way on t (its index blocks written and its
-// journal marked finished), which goes on with a fresh journal. 0 or -1.
+// Finishes the write under way on t: its index blocks written and its
+// journal marked finished; the next record written starts another. 0 or -1.
 int settle_journal(TableHandle& t);
 // Before the header of index x is read: a writer of its table that died
 // is rolled back first, when nobody holds the table's header. 1 after a

@@ -145,6 +145,7 @@ void reset(JournalState& j) {
   j.end = 0;
   j.named = 0;
   j.pending.clear();
+  j.pending_ranges.clear();
   j.saved.clear();
   j.files.clear();
 }
@@ -331,9 +332,9 @@ int journal_save(JournalState& j, int handle, const std::string& path, bool is_i
                  const void* original, size_t n) {
   const int slot = file_slot(j, handle, path, is_index);
   if (slot < 0) return -1;
-  if (!j.saved.insert(saved_key(slot, offset)).second) return 0;
   const JournalState::File& f = j.files[static_cast<size_t>(slot)];
   if (offset >= f.size) return 0;
+  if (!j.saved.insert(saved_key(slot, offset)).second) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, f.size - offset));
   std::vector<uint8_t> read_back;
   if (!original) {
@@ -353,14 +354,25 @@ int journal_save(JournalState& j, int handle, const std::string& path, bool is_i
   j.pending.insert(j.pending.end(), rec, rec + 14);
   const uint8_t* p = static_cast<const uint8_t*>(original);
   j.pending.insert(j.pending.end(), p, p + n);
+  j.pending_ranges.push_back({static_cast<size_t>(slot), offset, n});
   return 0;
 }
 
-int journal_before_write(JournalState& j, int handle, const std::string& table_path) {
+int journal_before_write(JournalState& j, int handle, const std::string& table_path, uint64_t offset,
+                         uint64_t length) {
   if (!j.active) return 0;
-  for (JournalState::File& f : j.files)
-    if (f.handle == handle) f.written = true;
-  if (j.pending.empty() && j.named == j.files.size()) return 0;
+  // The journal must go first when the write covers saved bytes not yet in
+  // it, or reaches a file the journal does not name yet (whose old length
+  // it must know); writes past what the files held before need nothing.
+  bool needed = false;
+  for (size_t k = 0; k < j.files.size(); ++k) {
+    if (j.files[k].handle != handle) continue;
+    j.files[k].written = true;
+    needed = k >= j.named;
+    for (const JournalState::Range& r : j.pending_ranges)
+      if (r.file == k && r.offset < offset + length && offset < r.offset + r.length) needed = true;
+  }
+  if (!needed) return 0;
   // Files not yet named in the journal are named ahead of the saved bytes.
   std::vector<uint8_t> names;
   if (j.end == 0) j.named = 0;
@@ -401,6 +413,7 @@ int journal_before_write(JournalState& j, int handle, const std::string& table_p
   j.end = (first ? 0 : j.end) + out.size();
   j.named = j.files.size();
   j.pending.clear();
+  j.pending_ranges.clear();
   return 0;
 }
 

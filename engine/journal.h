@@ -31,7 +31,13 @@ struct JournalState {
   uint64_t nonce = 0;   // tells this write's segments from older ones
   uint64_t end = 0;     // journal bytes written by this write
   size_t named = 0;     // files named in the journal file so far
+  struct Range {
+    size_t file;
+    uint64_t offset;
+    uint64_t length;
+  };
   std::vector<uint8_t> pending;  // saved bytes not yet in the journal file
+  std::vector<Range> pending_ranges;  // which places of which files they are
   std::unordered_set<uint64_t> saved;
   std::vector<File> files;  // the table first
 };
@@ -62,9 +68,11 @@ int journal_save(JournalState& j, int handle, const std::string& path, bool is_i
 bool journal_saved_file(const JournalState& j, int handle);
 // Whether offset of the file is saved already in this write.
 bool journal_saved(const JournalState& j, int handle, uint64_t offset);
-// Before a write to a file of the write: what was saved goes to the journal
-// file first. 0, or -1 after a message.
-int journal_before_write(JournalState& j, int handle, const std::string& table_path);
+// Before a write of length bytes at offset of a file of the write: what was
+// saved of those bytes (with everything else saved so far) goes to the
+// journal file first. 0, or -1 after a message.
+int journal_before_write(JournalState& j, int handle, const std::string& table_path, uint64_t offset,
+                         uint64_t length);
 // The write is whole: the files reach the disk (when syncing), then the
 // journal is marked finished. 0, or -1 after a message.
 int journal_commit(JournalState& j, const std::string& table_path);

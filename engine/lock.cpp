@@ -30,10 +30,10 @@ const char* const IN_USE_ELSEWHERE = "This file is in use by someone else on the
 // Opens with the network wait while another user's sharing mode refuses
 // the open. On failure the status of the last attempt is returned.
 Status open_waiting(const std::string& path, Share share, Create create, const char* wait_text,
-                    int* handle) {
+                    int* handle, Access access = Access::read_write) {
   bool waited = false;
   for (;;) {
-    Status s = platform::files().open(path, Access::read_write, share, create, handle);
+    Status s = platform::files().open(path, access, share, create, handle);
     if (!s.is(Err::in_use)) {
       if (waited) reporter().network_wait("", "");
       return s;
@@ -100,6 +100,19 @@ int share_open(int mode, const std::string& path) {
   }
   const Create create = mode == SHARE_OPEN ? Create::open_existing : Create::create_or_truncate;
   return open_or_report(path, Share::deny_none, create, EXCLUSIVE_ELSEWHERE);
+}
+
+int share_open_existing(const std::string& path, bool* read_only) {
+  *read_only = false;
+  int h = -1;
+  Status s = open_waiting(path, Share::deny_none, Create::open_existing, EXCLUSIVE_ELSEWHERE, &h);
+  if (s.is(Err::access)) {
+    s = open_waiting(path, Share::deny_none, Create::open_existing, EXCLUSIVE_ELSEWHERE, &h, Access::read);
+    *read_only = s.ok();
+  }
+  if (s.ok()) return h;
+  engine_error(s.is(Err::in_use) || s.is(Err::access) ? ERR_ACCESS : ERR_OPEN, {path});
+  return -1;
 }
 
 bool share_close(int handle) { return handle < 0 || platform::files().close(handle).ok(); }

@@ -25,6 +25,10 @@ void lock_set_enabled(int16_t flag);
 // through the network wait while another user holds the file exclusively.
 // The handle, or -1 after the message.
 int share_open(int mode, const std::string& path);
+// An existing file as share_open opens it; one that may only be read (its
+// permissions, a read-only file system) is opened for reading, and
+// *read_only says so.
+int share_open_existing(const std::string& path, bool* read_only);
 // Closes a handle from share_open; false when the close failed.
 bool share_close(int handle);
 

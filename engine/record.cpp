@@ -243,6 +243,10 @@ int abandon_write(TableHandle& t, bool took_header) {
 int table_write(int32_t recno) {
   TableHandle* t = table_needed();
   if (!t) return -1;
+  if (t->read_only) {
+    engine_error(ERR_ACCESS, {t->path, "The file is read-only: nothing can be written to it"});
+    return -1;
+  }
   int32_t count = recno > 0 ? count_covering(*t, recno) : 0;
   if (count < 0) return -1;
   const bool append = recno <= 0 || recno > count;
@@ -298,7 +302,8 @@ int table_write(int32_t recno) {
     if (own_journal) return abandon_write(*t, took_header);
     result = -1;
   }
-  if (journal_before_write(j, t->dbf_fd, t->path) != 0) {
+  if (journal_before_write(j, t->dbf_fd, t->path, offset, length + (append ? 1 : 0)) != 0 ||
+      (append && journal_before_write(j, t->dbf_fd, t->path, 4, 4) != 0)) {
     if (own_journal) return abandon_write(*t, took_header);
     return give_up(-1);
   }

@@ -69,6 +69,7 @@ struct TableHandle {
   int32_t header_count = 0;
   int16_t header_length = 0;
   JournalState journal;  // what the write under way would overwrite
+  bool read_only = false;  // opened for reading: the file may not be written
 };
 
 // Creates the pools once; later calls do nothing. -1 when memory is short.

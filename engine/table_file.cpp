@@ -199,7 +199,8 @@ int table_open(const std::string& path) {
   }
   const int n = pool().h4create();
   if (n < 0) return -1;
-  const int fd = share_open(SHARE_OPEN, p);
+  bool read_only = false;
+  const int fd = share_open_existing(p, &read_only);
   if (fd < 0) {
     pool().release(n);
     return -1;
@@ -222,8 +223,9 @@ int table_open(const std::string& path) {
     return -1;
   }
   if (waited) reporter().network_wait("", "");
-  // A writer that died half-way is rolled back before the header is read.
-  if (journal_recover(pool().at(n).journal, p, fd) < 0) {
+  // A writer that died half-way is rolled back before the header is read
+  // (by a user who may write the table).
+  if (!read_only && journal_recover(pool().at(n).journal, p, fd) < 0) {
     abandon(n, fd, true);
     return -1;
   }
@@ -297,8 +299,9 @@ int table_open(const std::string& path) {
   // A file shorter than its count (cut by someone else) keeps the whole
   // records it has: the count comes down to them instead of the file being
   // padded with zero bytes that would read as records.
+  t->read_only = read_only;
   uint64_t size = 0;
-  Status s = platform::files().size(fd, &size);
+  Status s = read_only ? Status{Err::other, 0} : platform::files().size(fd, &size);
   const uint64_t header_bytes = static_cast<uint64_t>(hl);
   const uint64_t counted_end =
       header_bytes + static_cast<uint64_t>(t->header_count) * static_cast<uint64_t>(offset);
@@ -316,7 +319,7 @@ int table_open(const std::string& path) {
       if (s.ok() && !write_exact(fd, counted_end, &mark, 1)) s = {Err::other, 0};
     }
   }
-  if (!s.ok()) {
+  if (!s.ok() && !read_only) {
     engine_error(ERR_CHANGE_SIZE, {p});
     abandon(n, fd, true);
     return -1;

@@ -148,3 +148,34 @@ TEST_F(FaultTest, AFailedMemoWriteLeavesTheRecordAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaultTest, AFileThatMayOnlyBeReadOpensForReadingAndRefusesWrites) {
+  make_people("ro", 3);
+  // A longer file than its count: a repair would write to it.
+  const uint8_t two[4] = {2, 0, 0, 0};
+  table_close_all();
+  {
+    std::vector<uint8_t> b = file_bytes(path("ro.dbf"));
+    std::copy(two, two + 4, b.begin() + 4);
+    write_file(path("ro.dbf"), b);
+  }
+  const std::vector<uint8_t> before = file_bytes(path("ro.dbf"));
+  faulty.fail(FileOp::open, 1, EACCES);  // the open for writing is refused
+  ASSERT_GE(table_open(path("ro")), 0) << rec.last_error();
+  EXPECT_TRUE(table_current()->read_only);
+  EXPECT_EQ(table_record_count(), 3);
+  ASSERT_EQ(table_go(3), 0);  // its record lock is a shared one
+  field_put_text(0, "CHANGED");
+  EXPECT_EQ(table_write(3), -1);
+  EXPECT_EQ(rec.last_error(),
+            "Unable to access file '" + path("ro.dbf") + "' 'The file is read-only: nothing can be written to it'");
+  record_blank();
+  EXPECT_EQ(table_write(0), -1);
+  EXPECT_EQ(table_delete(1), -1);
+  EXPECT_EQ(table_close_all(), 0);
+  EXPECT_EQ(file_bytes(path("ro.dbf")), before);
+}
+
+}  // namespace

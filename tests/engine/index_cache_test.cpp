@@ -170,8 +170,8 @@ TEST_F(IndexCacheTest, AFailedWriteOfNeighbouringBlocksIsMadeAgain) {
   table_close_all();
   copy(path("t.dbf"), path("u.dbf"));
   copy(path("t.ndx"), path("u.ndx"));
-  // The same appends on t with a disk that refuses the first write of the
-  // flush once, and on u without a fault.
+  // The same appends on t with a disk that refuses the first block write
+  // of the flush once, and on u without a fault.
   for (const char* name : {"t", "u"}) {
     SCOPED_TRACE(name);
     index_reset();
@@ -183,7 +183,8 @@ TEST_F(IndexCacheTest, AFailedWriteOfNeighbouringBlocksIsMadeAgain) {
     platform::FaultyFiles faulty(platform::files());
     platform::set_files(&faulty);
     const bool failing = std::string(name) == "t";
-    if (failing) faulty.fail(platform::FileOp::write, 1, ENOSPC);
+    // The journal of the saved blocks is written first, then the blocks.
+    if (failing) faulty.fail(platform::FileOp::write, 2, ENOSPC);
     rec.clear();
     EXPECT_EQ(unlock(-1), failing ? -1 : 0);
     EXPECT_EQ(rec.last_error(), failing ? "Writing to File '" + path("t.ndx") + "'" : "");
