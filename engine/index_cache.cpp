@@ -177,7 +177,9 @@ JournalState* journal_of(const IndexHandle& x) {
 void save_header(IndexHandle& x) {
   JournalState* j = journal_of(x);
   if (!j || journal_saved(*j, x.ndx_fd, 0)) return;
-  journal_save(*j, x.ndx_fd, x.path, true, 0, x.header, NDX_HEADER_IMAGE);
+  // The blocks below the header's next block are all the file holds.
+  journal_save(*j, x.ndx_fd, x.path, true, 0, x.header, NDX_HEADER_IMAGE,
+               static_cast<uint64_t>(ndx_next_block(x)) * NDX_BLOCK_SIZE);
   x.journal_blocks = ndx_next_block(x);
 }
 

@@ -84,6 +84,7 @@ std::string absolute(const std::string& path) {
 // table (so that a folder moved or shared under another path still finds
 // its files), else by its whole path.
 std::string stored_name(const std::string& table_path, const std::string& path) {
+  if (directory_of(path) == directory_of(table_path)) return path.substr(directory_of(path).size());
   const std::string file = absolute(path);
   const std::string dir = directory_of(file);
   if (dir == directory_of(absolute(table_path))) return file.substr(dir.size());
@@ -124,7 +125,8 @@ int open_journal(JournalState& j, const std::string& table_path, bool create) {
   return -1;
 }
 
-int file_slot(JournalState& j, int handle, const std::string& path, bool is_index) {
+int file_slot(JournalState& j, int handle, const std::string& path, bool is_index,
+              uint64_t known_size = UINT64_MAX) {
   for (size_t k = 0; k < j.files.size(); ++k)
     if (j.files[k].handle == handle) return static_cast<int>(k);
   if (j.files.size() >= MAX_FILES) return -1;
@@ -132,7 +134,9 @@ int file_slot(JournalState& j, int handle, const std::string& path, bool is_inde
   f.handle = handle;
   f.path = path;
   f.is_index = is_index;
-  if (!platform::files().size(handle, &f.size).ok()) {
+  if (known_size != UINT64_MAX) {
+    f.size = known_size;
+  } else if (!platform::files().size(handle, &f.size).ok()) {
     engine_error(ERR_READ, {path});
     return -1;
   }
@@ -145,7 +149,6 @@ void reset(JournalState& j) {
   j.end = 0;
   j.named = 0;
   j.pending.clear();
-  j.pending_ranges.clear();
   j.saved.clear();
   j.files.clear();
 }
@@ -329,8 +332,8 @@ bool journal_saved(const JournalState& j, int handle, uint64_t offset) {
 }
 
 int journal_save(JournalState& j, int handle, const std::string& path, bool is_index, uint64_t offset,
-                 const void* original, size_t n) {
-  const int slot = file_slot(j, handle, path, is_index);
+                 const void* original, size_t n, uint64_t known_size) {
+  const int slot = file_slot(j, handle, path, is_index, known_size);
   if (slot < 0) return -1;
   const JournalState::File& f = j.files[static_cast<size_t>(slot)];
   if (offset >= f.size) return 0;
@@ -354,7 +357,9 @@ int journal_save(JournalState& j, int handle, const std::string& path, bool is_i
   j.pending.insert(j.pending.end(), rec, rec + 14);
   const uint8_t* p = static_cast<const uint8_t*>(original);
   j.pending.insert(j.pending.end(), p, p + n);
-  j.pending_ranges.push_back({static_cast<size_t>(slot), offset, n});
+  JournalState::File& g = j.files[static_cast<size_t>(slot)];
+  g.pending_low = std::min(g.pending_low, offset);
+  g.pending_high = std::max(g.pending_high, offset + n);
   return 0;
 }
 
@@ -368,9 +373,7 @@ int journal_before_write(JournalState& j, int handle, const std::string& table_p
   for (size_t k = 0; k < j.files.size(); ++k) {
     if (j.files[k].handle != handle) continue;
     j.files[k].written = true;
-    needed = k >= j.named;
-    for (const JournalState::Range& r : j.pending_ranges)
-      if (r.file == k && r.offset < offset + length && offset < r.offset + r.length) needed = true;
+    needed = k >= j.named || (j.files[k].pending_low < offset + length && offset < j.files[k].pending_high);
   }
   if (!needed) return 0;
   // Files not yet named in the journal are named ahead of the saved bytes.
@@ -413,7 +416,10 @@ int journal_before_write(JournalState& j, int handle, const std::string& table_p
   j.end = (first ? 0 : j.end) + out.size();
   j.named = j.files.size();
   j.pending.clear();
-  j.pending_ranges.clear();
+  for (JournalState::File& f : j.files) {
+    f.pending_low = UINT64_MAX;
+    f.pending_high = 0;
+  }
   return 0;
 }
 

@@ -24,6 +24,9 @@ struct JournalState {
     bool is_index = false;
     uint64_t size = 0;     // length before the write began
     bool written = false;  // changed since the write began
+    // Where the saved bytes of this file not yet in the journal file lie.
+    uint64_t pending_low = UINT64_MAX;
+    uint64_t pending_high = 0;
   };
   int handle = -1;      // the journal file, once opened
   bool absent = false;  // no journal file was found at the last look
@@ -31,13 +34,7 @@ struct JournalState {
   uint64_t nonce = 0;   // tells this write's segments from older ones
   uint64_t end = 0;     // journal bytes written by this write
   size_t named = 0;     // files named in the journal file so far
-  struct Range {
-    size_t file;
-    uint64_t offset;
-    uint64_t length;
-  };
   std::vector<uint8_t> pending;  // saved bytes not yet in the journal file
-  std::vector<Range> pending_ranges;  // which places of which files they are
   std::unordered_set<uint64_t> saved;
   std::vector<File> files;  // the table first
 };
@@ -60,10 +57,12 @@ int journal_recover(JournalState& j, const std::string& table_path, int dbf_hand
 void journal_begin(JournalState& j, const std::string& table_path, int dbf_handle);
 // Saves n bytes at offset of a file of the write before they are first
 // overwritten: original holds them, or null to read them from the file.
-// Bytes at or past the file's length when the write began need no saving.
+// Bytes at or past the file's length when the write began need no saving
+// (known_size, where the caller knows what of the file is in use, saves
+// asking for it).
 // 0, or -1 after a message.
 int journal_save(JournalState& j, int handle, const std::string& path, bool is_index, uint64_t offset,
-                 const void* original, size_t n);
+                 const void* original, size_t n, uint64_t known_size = UINT64_MAX);
 // Whether the file is one of the write's.
 bool journal_saved_file(const JournalState& j, int handle);
 // Whether offset of the file is saved already in this write.
