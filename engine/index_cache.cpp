@@ -186,6 +186,11 @@ void save_header(IndexHandle& x) {
 int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n) {
   if (JournalState* j = journal_of(x)) {
     const TableHandle* t = table_handle(x.owner_table);
+    // A block that leaves the cache before the write is done goes out
+    // behind the header, as blocks do when the write ends.
+    if (offset != 0 && journal_saved_file(*j, x.ndx_fd) && !journal_file_written(*j, x.ndx_fd) &&
+        write_bytes(x, 0, x.header, NDX_HEADER_IMAGE) != 0)
+      return -1;
     if (journal_before_write(*j, x.ndx_fd, t->path, offset, n) != 0) return -1;
   }
   size_t put = 0;

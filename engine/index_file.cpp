@@ -104,14 +104,25 @@ void unlink_index(TableHandle& t, int i) {
 int flush_one(int i) {
   IndexHandle* x = state().pool.get(i);
   if (!x) return 0;
-  int result = write_changed(i);
-  if (ndx_counter(*x) != x->counter_seen) {
-    if (write_header(*x) == 0) {
-      x->counter_seen = ndx_counter(*x);
-    } else {
-      result = -1;
-    }
+  // Within a journalled write the header goes first: the counter then moves
+  // as soon as anything of the write reaches the file, and every reader
+  // that sees it move looks for a writer that died half-way.
+  const bool header_changed = ndx_counter(*x) != x->counter_seen;
+  const bool header_first = header_changed && journal_of(*x) != nullptr;
+  int result = 0;
+  bool header_written = false;
+  if (header_first) {
+    header_written = write_header(*x) == 0;
+    if (!header_written) result = -1;
   }
+  if (write_changed(i) != 0) result = -1;
+  if (header_changed && !header_written) {
+    if (write_header(*x) == 0)
+      header_written = true;
+    else
+      result = -1;
+  }
+  if (header_written) x->counter_seen = ndx_counter(*x);
   if (result != 0) {
     // What is cached may be ahead of the file now; read it again next time.
     discard_blocks(i);
@@ -406,6 +417,9 @@ int index_create(const std::string& name, const std::string& key_expression, boo
     engine_error(ERR_CREATE, {path});
     return -1;
   }
+  // A writer that died with this index in its journal is rolled back while
+  // the file is still the one it wrote, not into the new index.
+  if (recover_owner(*t) < 0) return -1;
   const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);

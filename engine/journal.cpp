@@ -325,6 +325,11 @@ bool journal_saved_file(const JournalState& j, int handle) {
   return std::any_of(j.files.begin(), j.files.end(), [&](const JournalState::File& f) { return f.handle == handle; });
 }
 
+bool journal_file_written(const JournalState& j, int handle) {
+  return std::any_of(j.files.begin(), j.files.end(),
+                     [&](const JournalState::File& f) { return f.handle == handle && f.written; });
+}
+
 bool journal_saved(const JournalState& j, int handle, uint64_t offset) {
   for (size_t k = 0; k < j.files.size(); ++k)
     if (j.files[k].handle == handle) return j.saved.count(saved_key(static_cast<int>(k), offset)) != 0;

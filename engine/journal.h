@@ -65,6 +65,8 @@ int journal_save(JournalState& j, int handle, const std::string& path, bool is_i
                  const void* original, size_t n, uint64_t known_size = UINT64_MAX);
 // Whether the file is one of the write's.
 bool journal_saved_file(const JournalState& j, int handle);
+// Whether the write has written to the file yet.
+bool journal_file_written(const JournalState& j, int handle);
 // Whether offset of the file is saved already in this write.
 bool journal_saved(const JournalState& j, int handle, uint64_t offset);
 // Before a write of length bytes at offset of a file of the write: what was

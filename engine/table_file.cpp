@@ -153,6 +153,8 @@ int table_create(const std::string& path, const FieldDescriptor* field_specs, in
 
   const int fd = share_open(SHARE_REPLACE, p);
   if (fd < 0) return -1;
+  // A journal left beside the old file would be rolled back into the new one.
+  platform::files().remove(journal_path(p));
   image[0] = has_memo ? 0x83 : 0x03;
   today_header_date(&image[1]);
   put32(&image[4], 0);

@@ -183,8 +183,9 @@ TEST_F(IndexCacheTest, AFailedWriteOfNeighbouringBlocksIsMadeAgain) {
     platform::FaultyFiles faulty(platform::files());
     platform::set_files(&faulty);
     const bool failing = std::string(name) == "t";
-    // The journal of the saved blocks is written first, then the blocks.
-    if (failing) faulty.fail(platform::FileOp::write, 2, ENOSPC);
+    // The journal of the saved blocks is written first, then the header,
+    // then the blocks.
+    if (failing) faulty.fail(platform::FileOp::write, 3, ENOSPC);
     rec.clear();
     EXPECT_EQ(unlock(-1), failing ? -1 : 0);
     EXPECT_EQ(rec.last_error(), failing ? "Writing to File '" + path("t.ndx") + "'" : "");
