@@ -88,6 +88,7 @@ struct IndexHandle {
   uint16_t counter_seen = 0;
   char key_type = 0;  // C, N, F or D: the type of the key expression's result
   int32_t journal_blocks = 0;  // blocks the file held when the write under way began
+  std::vector<uint32_t> journal_marks;  // by block: the write that saved it last
   uint8_t header[NDX_HEADER_IMAGE] = {};
 };
 

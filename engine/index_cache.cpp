@@ -296,9 +296,15 @@ void mark_changed(IndexHandle& x, int32_t s) {
   IndexBlock& b = slot(s);
   // A block the file held before the write is saved as it was; blocks
   // added since lie past the old end and go with it on a roll-back.
-  if (JournalState* j = journal_of(x); j && b.block_number < x.journal_blocks)
-    journal_save(*j, x.ndx_fd, x.path, true, static_cast<uint64_t>(b.block_number) * NDX_BLOCK_SIZE, b.data,
-                 NDX_BLOCK_SIZE);
+  if (JournalState* j = journal_of(x); j && b.block_number < x.journal_blocks) {
+    std::vector<uint32_t>& marks = x.journal_marks;
+    const auto block = static_cast<size_t>(b.block_number);
+    if (marks.size() <= block) marks.resize(static_cast<size_t>(x.journal_blocks));
+    if (marks[block] != j->serial) {
+      marks[block] = j->serial;
+      journal_save(*j, x.ndx_fd, x.path, true, block * NDX_BLOCK_SIZE, b.data, NDX_BLOCK_SIZE);
+    }
+  }
   if (!b.changed) x.changed_blocks.push_back(s);
   b.changed = 1;
   std::vector<int32_t>& list = x.changed_blocks;

@@ -34,6 +34,8 @@ constexpr uint8_t RECORD_BYTES = 'B';
 constexpr size_t MAX_FILES = 255;
 // A journal grown past this by one large write is cut back when it ends.
 constexpr uint64_t KEEP_BYTES = uint64_t{1} << 20;
+// Saved bytes kept in memory before they go to the journal file.
+constexpr size_t PENDING_BYTES = size_t{1} << 20;
 
 bool sync_on = [] {
   const char* s = std::getenv("QUORL_SYNC");
@@ -148,8 +150,13 @@ void reset(JournalState& j) {
   j.active = false;
   j.end = 0;
   j.named = 0;
+  j.unsynced = false;
   j.pending.clear();
-  j.saved.clear();
+  // A large write leaves many buckets, which clearing would visit each time.
+  if (j.saved.bucket_count() > 1024)
+    j.saved = {};
+  else
+    j.saved.clear();
   j.files.clear();
 }
 
@@ -210,6 +217,56 @@ bool roll_back(const JournalImage& image, const std::string& table_path, int dbf
     if (opened[k]) fs.close(h);
   }
   return ok;
+}
+
+// Writes what was saved and not yet written as one segment of the journal
+// file (the first with the header), naming the files not named before.
+int write_segment(JournalState& j, const std::string& table_path) {
+  if (j.pending.empty() && j.named == j.files.size()) return 0;
+  std::vector<uint8_t>& out = j.scratch;
+  out.clear();
+  const bool first = j.end == 0;
+  if (first) {
+    j.named = 0;
+    out.resize(HEADER_BYTES);
+    std::memcpy(out.data(), MAGIC, 8);
+    put64(out.data() + 8, j.nonce);
+    put64(out.data() + 16, check_of(j.nonce, out.data(), 8));
+  }
+  const size_t body_at = out.size() + 4;
+  out.resize(body_at);
+  for (size_t k = j.named; k < j.files.size(); ++k) {
+    const std::string name = stored_name(table_path, k == 0 ? table_path : j.files[k].path);
+    uint8_t rec[13];
+    rec[0] = RECORD_FILE;
+    rec[1] = static_cast<uint8_t>(k);
+    rec[2] = j.files[k].is_index ? 1 : 0;
+    put64(rec + 3, j.files[k].size);
+    le::put16(rec + 11, static_cast<uint32_t>(name.size()));
+    out.insert(out.end(), rec, rec + 13);
+    out.insert(out.end(), name.begin(), name.end());
+  }
+  out.insert(out.end(), j.pending.begin(), j.pending.end());
+  const size_t body_length = out.size() - body_at;
+  le::put32(out.data() + body_at - 4, static_cast<uint32_t>(body_length));
+  uint8_t check[8];
+  put64(check, check_of(j.nonce, out.data() + body_at, body_length));
+  out.insert(out.end(), check, check + 8);
+  if (open_journal(j, table_path, true) != 0) return -1;
+  if (!write_all(j.handle, j.end, out.data(), out.size())) {
+    engine_error(ERR_WRITE, {journal_path(table_path)});
+    return -1;
+  }
+  j.end += out.size();
+  j.named = j.files.size();
+  j.unsynced = true;
+  j.pending.clear();
+  for (JournalState::File& f : j.files) {
+    f.pending_low = UINT64_MAX;
+    f.pending_high = 0;
+  }
+  if (out.capacity() > PENDING_BYTES * 2) std::vector<uint8_t>().swap(out);
+  return 0;
 }
 
 }  // namespace
@@ -314,11 +371,14 @@ int journal_recover(JournalState& j, const std::string& table_path, int dbf_hand
   return result;
 }
 
-void journal_begin(JournalState& j, const std::string& table_path, int dbf_handle) {
+void journal_begin(JournalState& j, const std::string& table_path, int dbf_handle, uint64_t dbf_size) {
   reset(j);
   j.active = true;
+  j.table_path = table_path;
   j.nonce = next_nonce();
-  file_slot(j, dbf_handle, table_path, false);
+  static uint32_t serials = 0;
+  j.serial = ++serials;
+  file_slot(j, dbf_handle, table_path, false, dbf_size);
 }
 
 bool journal_saved_file(const JournalState& j, int handle) {
@@ -365,65 +425,38 @@ int journal_save(JournalState& j, int handle, const std::string& path, bool is_i
   JournalState::File& g = j.files[static_cast<size_t>(slot)];
   g.pending_low = std::min(g.pending_low, offset);
   g.pending_high = std::max(g.pending_high, offset + n);
+  g.saved_low = std::min(g.saved_low, offset);
+  g.saved_high = std::max(g.saved_high, offset + n);
+  // A large write keeps little in memory: what it saved goes to the journal
+  // file as it grows, to be synced before it is needed.
+  if (j.pending.size() >= PENDING_BYTES) return write_segment(j, j.table_path);
   return 0;
 }
 
 int journal_before_write(JournalState& j, int handle, const std::string& table_path, uint64_t offset,
                          uint64_t length) {
   if (!j.active) return 0;
-  // The journal must go first when the write covers saved bytes not yet in
-  // it, or reaches a file the journal does not name yet (whose old length
-  // it must know); writes past what the files held before need nothing.
-  bool needed = false;
+  // The journal must be in its file first when the write covers saved bytes
+  // not yet there, or reaches a file it does not name yet (whose old length
+  // it must know); when syncing, it must also be on the disk before any
+  // saved byte is overwritten. Writes past what the files held before need
+  // nothing.
+  bool write = false;
+  bool covers_saved = false;
   for (size_t k = 0; k < j.files.size(); ++k) {
-    if (j.files[k].handle != handle) continue;
-    j.files[k].written = true;
-    needed = k >= j.named || (j.files[k].pending_low < offset + length && offset < j.files[k].pending_high);
+    JournalState::File& f = j.files[k];
+    if (f.handle != handle) continue;
+    f.written = true;
+    write = k >= j.named || (f.pending_low < offset + length && offset < f.pending_high);
+    covers_saved = f.saved_low < offset + length && offset < f.saved_high;
   }
-  if (!needed) return 0;
-  // Files not yet named in the journal are named ahead of the saved bytes.
-  std::vector<uint8_t> names;
-  if (j.end == 0) j.named = 0;
-  for (size_t k = j.named; k < j.files.size(); ++k) {
-    const std::string name = k == 0 ? stored_name(table_path, table_path) : stored_name(table_path, j.files[k].path);
-    uint8_t rec[13];
-    rec[0] = RECORD_FILE;
-    rec[1] = static_cast<uint8_t>(k);
-    rec[2] = j.files[k].is_index ? 1 : 0;
-    put64(rec + 3, j.files[k].size);
-    le::put16(rec + 11, static_cast<uint32_t>(name.size()));
-    names.insert(names.end(), rec, rec + 13);
-    names.insert(names.end(), name.begin(), name.end());
-  }
-  std::vector<uint8_t> out;
-  const bool first = j.end == 0;
-  if (first) {
-    out.resize(HEADER_BYTES);
-    std::memcpy(out.data(), MAGIC, 8);
-    put64(out.data() + 8, j.nonce);
-    put64(out.data() + 16, check_of(j.nonce, out.data(), 8));
-  }
-  const size_t body_at = out.size() + 4;
-  out.resize(body_at);
-  out.insert(out.end(), names.begin(), names.end());
-  out.insert(out.end(), j.pending.begin(), j.pending.end());
-  const size_t body_length = out.size() - body_at;
-  le::put32(out.data() + body_at - 4, static_cast<uint32_t>(body_length));
-  uint8_t check[8];
-  put64(check, check_of(j.nonce, out.data() + body_at, body_length));
-  out.insert(out.end(), check, check + 8);
-  if (open_journal(j, table_path, true) != 0) return -1;
-  platform::Files& fs = platform::files();
-  if (!write_all(j.handle, first ? 0 : j.end, out.data(), out.size()) || (sync_on && !fs.sync(j.handle).ok())) {
-    engine_error(ERR_WRITE, {journal_path(table_path)});
-    return -1;
-  }
-  j.end = (first ? 0 : j.end) + out.size();
-  j.named = j.files.size();
-  j.pending.clear();
-  for (JournalState::File& f : j.files) {
-    f.pending_low = UINT64_MAX;
-    f.pending_high = 0;
+  if (write && write_segment(j, table_path) != 0) return -1;
+  if (sync_on && j.unsynced && (write || covers_saved)) {
+    if (!platform::files().sync(j.handle).ok()) {
+      engine_error(ERR_WRITE, {journal_path(table_path)});
+      return -1;
+    }
+    j.unsynced = false;
   }
   return 0;
 }

@@ -24,16 +24,23 @@ struct JournalState {
     bool is_index = false;
     uint64_t size = 0;     // length before the write began
     bool written = false;  // changed since the write began
-    // Where the saved bytes of this file not yet in the journal file lie.
+    // Where the saved bytes of this file lie: those not yet in the journal
+    // file, and all of them.
     uint64_t pending_low = UINT64_MAX;
     uint64_t pending_high = 0;
+    uint64_t saved_low = UINT64_MAX;
+    uint64_t saved_high = 0;
   };
   int handle = -1;      // the journal file, once opened
+  std::string table_path;
   bool absent = false;  // no journal file was found at the last look
   bool active = false;  // a write is being recorded
   uint64_t nonce = 0;   // tells this write's segments from older ones
+  uint32_t serial = 0;  // a number no other write of this process had
   uint64_t end = 0;     // journal bytes written by this write
   size_t named = 0;     // files named in the journal file so far
+  bool unsynced = false;  // written to the journal file since its last sync
+  std::vector<uint8_t> scratch;  // a segment as it is written
   std::vector<uint8_t> pending;  // saved bytes not yet in the journal file
   std::unordered_set<uint64_t> saved;
   std::vector<File> files;  // the table first
@@ -53,8 +60,10 @@ std::string journal_path(const std::string& table_path);
 // table's own handle). 0, 1 after a roll-back, -1 after a message.
 int journal_recover(JournalState& j, const std::string& table_path, int dbf_handle);
 
-// Starts recording a write of the table (its header lock held).
-void journal_begin(JournalState& j, const std::string& table_path, int dbf_handle);
+// Starts recording a write of the table (its header lock held); dbf_size
+// is the table's length where the caller knows it.
+void journal_begin(JournalState& j, const std::string& table_path, int dbf_handle,
+                   uint64_t dbf_size = UINT64_MAX);
 // Saves n bytes at offset of a file of the write before they are first
 // overwritten: original holds them, or null to read them from the file.
 // Bytes at or past the file's length when the write began need no saving

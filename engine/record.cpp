@@ -50,6 +50,7 @@ int32_t count_of(TableHandle& t) {
   const uint64_t header = static_cast<uint64_t>(t.header_length);
   const int32_t count = size <= header ? 0 : static_cast<int32_t>((size - header) / static_cast<uint64_t>(t.record_length));
   t.known_count = count;
+  t.known_size = size;
   return count;
 }
 
@@ -258,7 +259,6 @@ int table_write(int32_t recno) {
   if (lock_record(*t, 0, true) != 0) return -1;
   JournalState& j = t->journal;
   const bool own_journal = !(t->lock_state == LOCK_FILE && locking_enabled);
-  if (!j.active) journal_begin(j, t->path, t->dbf_fd);
   const auto give_up = [&](int r) {
     if (own_journal) journal_abort(j, t->path, t->dbf_fd);
     if (took_header) unlock(*t, 0);
@@ -267,9 +267,14 @@ int table_write(int32_t recno) {
   if (append) {
     // Another user may have appended while we waited for the header.
     count = count_of(*t);
-    if (count < 0) return give_up(-1);
+    if (count < 0) {
+      if (took_header) unlock(*t, 0);
+      return -1;
+    }
     recno = count + 1;
-  } else if (t->first_index >= 0) {
+  }
+  if (!j.active) journal_begin(j, t->path, t->dbf_fd, append && t->lock_state != LOCK_FILE ? t->known_size : UINT64_MAX);
+  if (!append && t->first_index >= 0) {
     if (read_record(*t, recno, t->old_record) != 0) {
       engine_error(ERR_READ, {t->path, "Record: " + decimal(recno)});
       return give_up(-1);

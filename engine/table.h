@@ -64,6 +64,7 @@ struct TableHandle {
   uint64_t read_ahead_offset = 0;
   size_t read_ahead_length = 0;
   int32_t known_count = -1;
+  uint64_t known_size = 0;  // the file length when known_count was counted
   uint8_t version = 0;
   uint8_t update_date[3] = {};  // years since 1900, month, day
   int32_t header_count = 0;
