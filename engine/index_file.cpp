@@ -244,9 +244,8 @@ int recover_owner(TableHandle& t) {
   if (t.journal.active || t.lock_state != LOCK_NONE) return 0;
   // A holder of the header is alive and looked when it took it.
   if (lock_region(t.dbf_fd, false, LOCK_BASE, 1) != 0) return 0;
-  const int r = journal_recover(t.journal, t.path, t.dbf_fd);
+  const int r = table_recover(t);
   unlock_region(t.dbf_fd, LOCK_BASE, 1);
-  if (r > 0) t.known_count = -1;
   return r;
 }
 
@@ -671,6 +670,20 @@ class IndexLayer final : public IndexHooks {
       }
       x.counter_seen = static_cast<uint16_t>(ndx_counter(x) + 1);
     }
+  }
+
+  int handle_of(TableHandle& t, const platform::FileId& id, bool* locked) override {
+    for (int k = t.first_index; k >= 0; k = ix(k).next)
+      if (ix(k).file_id == id) {
+        *locked = ix(k).header_lock_held != 0;
+        return ix(k).ndx_fd;
+      }
+    return -1;
+  }
+
+  void reread_held(TableHandle& t) override {
+    for (int k = t.first_index; k >= 0; k = ix(k).next)
+      if (ix(k).header_lock_held && header_reread(k) != 0) flush_one(k);
   }
 
   int lock_all(TableHandle& t) override {

@@ -10,6 +10,8 @@
 
 #include "engine/error.h"
 #include "engine/little_endian.h"
+#include "engine/lock.h"
+#include "engine/reporter.h"
 #include "platform/files.h"
 
 namespace engine {
@@ -48,15 +50,27 @@ void put64(uint8_t* p, uint64_t v) {
   le::put32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
-uint64_t fnv(uint64_t h, const uint8_t* p, size_t n) {
-  for (size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 1099511628211ULL;
-  return h;
+}  // namespace
+
+uint64_t journal_check(uint64_t nonce, const uint8_t* p, size_t n) {
+  // Eight bytes a step: the check runs over every byte a write saves.
+  uint64_t h = nonce ^ 0x243F6A8885A308D3ULL;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+  }
+  for (; n > 0; ++p, --n) {
+    h = (h ^ *p) * 0x100000001B3ULL;
+    h ^= h >> 29;
+  }
+  return h ^ (h >> 32);
 }
-uint64_t check_of(uint64_t nonce, const uint8_t* p, size_t n) {
-  uint8_t seed[8];
-  put64(seed, nonce);
-  return fnv(fnv(14695981039346656037ULL, seed, 8), p, n);
-}
+
+namespace {
+
+uint64_t check_of(uint64_t nonce, const uint8_t* p, size_t n) { return journal_check(nonce, p, n); }
 
 uint64_t next_nonce() {
   static uint64_t state = [] {
@@ -166,32 +180,62 @@ uint64_t saved_key(int slot, uint64_t offset) { return (static_cast<uint64_t>(sl
 // to its length before the write. An index's change counter is then moved
 // past every value a reader of the torn file may have seen, so that every
 // user reads the index afresh.
-bool roll_back(const JournalImage& image, const std::string& table_path, int dbf_handle) {
+bool roll_back(const JournalImage& image, const std::string& table_path, int dbf_handle,
+               const JournalHandleOf& handle_of) {
   platform::Files& fs = platform::files();
   bool ok = true;
-  std::vector<int> handles(image.files.size(), -1);
-  std::vector<bool> opened(image.files.size(), false);
-  std::vector<uint16_t> torn_counter(image.files.size(), 0);
-  for (size_t k = 0; k < image.files.size(); ++k) {
+  const size_t n = image.files.size();
+  std::vector<int> handles(n, -1);
+  std::vector<bool> opened(n, false);
+  std::vector<bool> locked_here(n, false);
+  std::vector<uint16_t> torn_counter(n, 0);
+  for (size_t k = 0; k < n && ok; ++k) {
     if (k == 0) {
       handles[k] = dbf_handle;
+      continue;
+    }
+    const std::string path = path_of_stored(table_path, image.files[k].name);
+    platform::FileId id;
+    if (!fs.identity_of(path, &id).ok()) continue;  // the file is gone
+    bool locked = false;
+    const int mine = handle_of ? handle_of(id, &locked) : -1;
+    if (mine >= 0) {
+      handles[k] = mine;
     } else {
-      const std::string path = path_of_stored(table_path, image.files[k].name);
       int h = -1;
-      const Status s = fs.open(path, Access::read_write, Share::deny_none, Create::open_existing, &h);
-      if (s.ok()) {
-        handles[k] = h;
-        opened[k] = true;
-      } else if (!s.is(Err::not_found)) {
+      if (!fs.open(path, Access::read_write, Share::deny_none, Create::open_existing, &h).ok()) {
         engine_error(ERR_OPEN, {path});
         ok = false;
+        break;
       }
+      handles[k] = h;
+      opened[k] = true;
     }
-    if (handles[k] >= 0 && image.files[k].is_index) {
+    if (image.files[k].is_index && !locked) {
+      // Someone reading the index lets go after one step.
+      for (;;) {
+        const int r = lock_region(handles[k], true, LOCK_BASE, 1);
+        if (r == 0) break;
+        if (r == -2 && reporter().network_wait(path, "This index is already in use") == WAIT_RETRY) continue;
+        if (r == -2) reporter().network_wait("", "");
+        ok = false;
+        break;
+      }
+      if (!ok) break;
+      locked_here[k] = true;
+    }
+    if (image.files[k].is_index) {
       uint8_t c[2] = {};
       size_t got = 0;
       if (fs.read(handles[k], 20, c, 2, &got).ok() && got == 2) torn_counter[k] = static_cast<uint16_t>(le::get16(c));
     }
+  }
+  if (!ok) {
+    for (size_t k = 1; k < n; ++k) {
+      if (locked_here[k]) unlock_region(handles[k], LOCK_BASE, 1);
+      if (opened[k]) fs.close(handles[k]);
+    }
+    return false;
   }
   // The first bytes saved of a place are the ones it held before the write.
   for (auto e = image.saved.rbegin(); e != image.saved.rend(); ++e) {
@@ -214,6 +258,7 @@ bool roll_back(const JournalImage& image, const std::string& table_path, int dbf
       }
     }
     if (sync_on && !fs.sync(h).ok()) ok = false;
+    if (locked_here[k]) unlock_region(h, LOCK_BASE, 1);
     if (opened[k]) fs.close(h);
   }
   return ok;
@@ -333,7 +378,8 @@ bool parse_journal(const uint8_t* data, size_t n, JournalImage* out) {
   return whole_segment && !out->files.empty();
 }
 
-int journal_recover(JournalState& j, const std::string& table_path, int dbf_handle) {
+int journal_recover(JournalState& j, const std::string& table_path, int dbf_handle,
+                    const JournalHandleOf& handle_of) {
   if (j.active) return 0;  // our own write, under way
   const int r = open_journal(j, table_path, false);
   if (r != 0) return r < 0 ? -1 : 0;
@@ -355,7 +401,7 @@ int journal_recover(JournalState& j, const std::string& table_path, int dbf_hand
   JournalImage image;
   int result = 0;
   if (parse_journal(bytes.data(), got, &image)) {
-    if (!roll_back(image, table_path, dbf_handle)) {
+    if (!roll_back(image, table_path, dbf_handle, handle_of)) {
       // The journal stays, to be rolled back by the next one who can.
       engine_error(ERR_WRITE, {table_path});
       return -1;
@@ -480,11 +526,12 @@ int journal_commit(JournalState& j, const std::string& table_path) {
   return result;
 }
 
-void journal_abort(JournalState& j, const std::string& table_path, int dbf_handle) {
+void journal_abort(JournalState& j, const std::string& table_path, int dbf_handle,
+                   const JournalHandleOf& handle_of) {
   if (!j.active) return;
   const bool written = j.end > 0;
   reset(j);
-  if (written) journal_recover(j, table_path, dbf_handle);
+  if (written) journal_recover(j, table_path, dbf_handle, handle_of);
 }
 
 void journal_close(JournalState& j, const std::string& table_path) {

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace engine {
 
@@ -55,10 +58,17 @@ bool journal_sync();
 // The journal's file name: the table's path with "-journal" added.
 std::string journal_path(const std::string& table_path);
 
+// Where a file named in a journal is open already: its handle, and whether
+// that handle holds the file's header lock; -1 when it is not open.
+using JournalHandleOf = std::function<int(const platform::FileId& id, bool* locked)>;
+
 // With the table's header lock held: rolls back what a writer that died
 // left in the journal of the table at table_path (dbf_handle is the
-// table's own handle). 0, 1 after a roll-back, -1 after a message.
-int journal_recover(JournalState& j, const std::string& table_path, int dbf_handle);
+// table's own handle). Each index is written back under its header lock,
+// so that nobody reads it half rolled back. 0, 1 after a roll-back, -1
+// after a message.
+int journal_recover(JournalState& j, const std::string& table_path, int dbf_handle,
+                    const JournalHandleOf& handle_of = nullptr);
 
 // Starts recording a write of the table (its header lock held); dbf_size
 // is the table's length where the caller knows it.
@@ -87,7 +97,8 @@ int journal_before_write(JournalState& j, int handle, const std::string& table_p
 // journal is marked finished. 0, or -1 after a message.
 int journal_commit(JournalState& j, const std::string& table_path);
 // Gives a write up: what of it reached the files is rolled back.
-void journal_abort(JournalState& j, const std::string& table_path, int dbf_handle);
+void journal_abort(JournalState& j, const std::string& table_path, int dbf_handle,
+                   const JournalHandleOf& handle_of = nullptr);
 // Closes the journal file; removes it when nobody else has the table open
 // (table_path names it, and no handle of ours is open on it any more).
 void journal_close(JournalState& j, const std::string& table_path);
@@ -109,6 +120,8 @@ struct JournalImage {
   std::vector<File> files;
   std::vector<Saved> saved;
 };
+// The check of a segment (and of the header's mark) under a write's nonce.
+uint64_t journal_check(uint64_t nonce, const uint8_t* data, size_t n);
 // Parses the bytes of a journal file. True when it records an unfinished
 // write (a valid header and at least one whole segment); anything torn,
 // stale or malformed after the last whole segment is ignored.

@@ -231,7 +231,9 @@ namespace {
 // A write that cannot be finished is undone: what reached the files is
 // put back from the journal, and the indexes forget their changed blocks.
 int abandon_write(TableHandle& t, bool took_header) {
-  journal_abort(t.journal, t.path, t.dbf_fd);
+  journal_abort(t.journal, t.path, t.dbf_fd, [&](const platform::FileId& id, bool* locked) {
+    return index_hooks().handle_of(t, id, locked);
+  });
   index_hooks().abandon_changes(t);
   t.known_count = -1;
   forget_read_ahead(t);

@@ -86,18 +86,24 @@ int lock_record(TableHandle& t, int32_t recno, bool wait) {
   if (waited) reporter().network_wait("", "");
   // Whoever holds the header next after a writer that died puts back what
   // that writer's journal saved, before anything of the table is read.
-  if (recno <= 0) {
-    const int r = journal_recover(t.journal, t.path, t.dbf_fd);
-    if (r < 0) {
-      unlock(t, recno < 0 ? -1 : 0);
-      return -1;
-    }
-    if (r > 0) {
-      t.known_count = -1;
-      t.read_ahead_length = 0;
-    }
+  if (recno <= 0 && table_recover(t) < 0) {
+    unlock(t, recno < 0 ? -1 : 0);
+    return -1;
   }
   return 0;
+}
+
+int table_recover(TableHandle& t) {
+  const int r = journal_recover(t.journal, t.path, t.dbf_fd, [&](const platform::FileId& id, bool* locked) {
+    return index_hooks().handle_of(t, id, locked);
+  });
+  if (r > 0) {
+    // What we had read of the table and its indexes may be of the torn files.
+    t.known_count = -1;
+    t.read_ahead_length = 0;
+    index_hooks().reread_held(t);
+  }
+  return r;
 }
 
 int unlock(TableHandle& t, int32_t what) {

@@ -16,6 +16,10 @@ int lock_record(TableHandle& t, int32_t recno, bool wait);
 int unlock(TableHandle& t, int32_t what);
 int unlock_record_and_flush(TableHandle& t);
 int lock_table_and_indexes(TableHandle& t);
+// With the header lock held: rolls back what a writer that died left in
+// the table's journal, and forgets what was read of the torn files. 0, 1
+// after a roll-back, -1 after a message.
+int table_recover(TableHandle& t);
 // Reopens the table's file and indexes denying others write access, or
 // shared again. 0 or -1.
 int table_take_for_update(TableHandle& t);

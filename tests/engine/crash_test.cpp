@@ -122,6 +122,33 @@ TEST_F(CrashTest, KilledAppendersAndRewritersLeaveEveryConfirmedRecordWithItsKey
       }
     });
     close(fds[1]);
+    // While appends go on and after the kill, a reader seeks the names the
+    // table held before: it must find each of them every time, with no
+    // error, however the writer left the index.
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    pid_t reader = -1;
+    std::vector<std::string> known;
+    for (const auto& [recno, name] : expected) known.push_back(name);
+    if (appending) {
+      reader = spawn([&](RecordingReporter& r) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        r.retries_before_giving_up = 1000;
+        if (open_all() != 0) return 1;
+        index_select(a);
+        for (int k = 0;; ++k) {
+          char c;
+          if (read(stop[0], &c, 1) == 0) return 0;
+          const std::string& key = known[static_cast<size_t>(k) % known.size()];
+          const int found = d4seek(padded(key, 10).c_str());
+          if (found != SEEK_FOUND) return 10 + found;
+          if (name_of(table_recno()) != key) return 4;
+          if (unlock(-1) != 0) return 3;
+        }
+      });
+    }
+    close(stop[0]);
     // The writer is killed at a random moment of its work once it is under way.
     Notice ready{};
     ASSERT_EQ(read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
@@ -130,6 +157,11 @@ TEST_F(CrashTest, KilledAppendersAndRewritersLeaveEveryConfirmedRecordWithItsKey
     EXPECT_EQ(wait_exit(writer), 100 + SIGKILL);
     const std::vector<Notice> notices = read_notices(fds[0]);
     close(fds[0]);
+    usleep(3000);  // the reader goes on a moment after the kill
+    close(stop[1]);
+    if (reader > 0) {
+      EXPECT_EQ(wait_exit(reader), 0);
+    }
 
     // The in-flight write (an intent without its confirmation) may have
     // happened or not; everything confirmed must be there.
@@ -252,22 +284,47 @@ TEST_F(CrashTest, AJournalLeftByADeadWriterIsRolledBackByTheNextOpen) {
   EXPECT_FALSE(file_exists(path("t.dbf-journal")));
 }
 
+TEST_F(CrashTest, AReaderWithTheIndexOpenRollsBackAWriterThatDied) {
+  // We have the table and its indexes open, their blocks cached. Another
+  // user takes the whole file, appends and renames, gets its index blocks
+  // into the files and dies before it finishes: our next seek sees the
+  // counter move, rolls the write back and finds what was there before.
+  make_table(40);
+  ASSERT_EQ(open_all(), 0);
+  index_select(a);
+  ASSERT_EQ(d4seek(padded("S7", 10).c_str()), SEEK_FOUND);
+  ASSERT_EQ(unlock(-1), 0);
+  Signal flushed;
+  const pid_t writer = spawn([&](RecordingReporter&) {
+    journal_set_sync(false);
+    if (open_all() != 0 || lock_table_and_indexes() != 0) return 1;
+    for (int k = 0; k < 300; ++k)
+      if (append("X" + std::to_string(k), 500 + k) != 0) return 2;
+    if (rename_record(7, "GONE") != 0 || index_flush(-1) != 0) return 3;
+    flushed.send('f');
+    pause();
+    return 0;
+  });
+  flushed.parent_side();
+  ASSERT_EQ(flushed.receive(), 'f');
+  kill_child(writer);
+  ASSERT_EQ(d4seek(padded("S7", 10).c_str()), SEEK_FOUND) << rec.last_error();
+  EXPECT_EQ(table_recno(), 7);
+  ASSERT_EQ(unlock(-1), 0);
+  EXPECT_EQ(d4seek(padded("X5", 10).c_str()), SEEK_EOF);
+  ASSERT_EQ(unlock(-1), 0);
+  EXPECT_EQ(table_record_count(), 40);
+  expect_sound();
+}
+
 TEST(JournalParse, TornStaleAndMalformedJournalsRecordNothing) {
   // A journal of one segment, made by hand: the header, then a segment
   // naming one file and saving four bytes of it.
   auto put64 = [](std::vector<uint8_t>& v, uint64_t x) {
     for (int k = 0; k < 8; ++k) v.push_back(static_cast<uint8_t>(x >> (8 * k)));
   };
-  auto fnv = [](uint64_t h, const uint8_t* p, size_t n) {
-    for (size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 1099511628211ULL;
-    return h;
-  };
   const uint64_t nonce = 0x1234567890ABCDEFULL;
-  auto check = [&](const uint8_t* p, size_t n) {
-    std::vector<uint8_t> seed;
-    put64(seed, nonce);
-    return fnv(fnv(14695981039346656037ULL, seed.data(), 8), p, n);
-  };
+  auto check = [&](const uint8_t* p, size_t n) { return journal_check(nonce, p, n); };
   // The header, then one segment of the given body with its check.
   auto make = [&](const std::vector<uint8_t>& body) {
     std::vector<uint8_t> j = {'Q', 'R', 'L', 'J', 'R', 'N', 'L', '1'};
