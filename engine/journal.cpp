@@ -128,15 +128,9 @@ int open_journal(JournalState& j, const std::string& table_path, bool create) {
     if (s.is(Err::exists))
       s = fs.open(path, Access::read_write, Share::deny_none, Create::open_existing, &j.handle);
   }
-  if (s.ok()) {
-    j.absent = false;
-    return 0;
-  }
+  if (s.ok()) return 0;
   j.handle = -1;
-  if (s.is(Err::not_found)) {
-    j.absent = true;
-    return 1;
-  }
+  if (s.is(Err::not_found)) return 1;
   engine_error(create ? ERR_CREATE : ERR_OPEN, {path});
   return -1;
 }
@@ -145,7 +139,10 @@ int file_slot(JournalState& j, int handle, const std::string& path, bool is_inde
               uint64_t known_size = UINT64_MAX) {
   for (size_t k = 0; k < j.files.size(); ++k)
     if (j.files[k].handle == handle) return static_cast<int>(k);
-  if (j.files.size() >= MAX_FILES) return -1;
+  if (j.files.size() >= MAX_FILES) {
+    engine_error(ERR_WRITE, {journal_path(j.table_path), path});
+    return -1;
+  }
   JournalState::File f;
   f.handle = handle;
   f.path = path;

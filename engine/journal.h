@@ -36,7 +36,6 @@ struct JournalState {
   };
   int handle = -1;      // the journal file, once opened
   std::string table_path;
-  bool absent = false;  // no journal file was found at the last look
   bool active = false;  // a write is being recorded
   uint64_t nonce = 0;   // tells this write's segments from older ones
   uint32_t serial = 0;  // a number no other write of this process had
