@@ -92,6 +92,17 @@ class LabelRow {
   int waiting_ = 0;
 };
 
+// The label form kept in the lower half of form memory, and put back.
+void save_label_form() {
+  for (int l = 0; l < form.line_count; ++l)
+    for (int c = 0; c < form.column_count; ++c) copy_cell(l, c, half_lines() + l, c);
+}
+
+void restore_label_form() {
+  for (int l = 0; l < form.line_count; ++l)
+    for (int c = 0; c < form.column_count; ++c) copy_cell(half_lines() + l, c, l, c);
+}
+
 }  // namespace
 
 const char* label_form_problem(bool one_label) {
@@ -150,17 +161,9 @@ void tidy_label(const LabelSettings& settings) {
   if (settings.remove_blank_lines) remove_blank_lines();
 }
 
-void save_label_form() {
-  for (int l = 0; l < form.line_count; ++l)
-    for (int c = 0; c < form.column_count; ++c) copy_cell(l, c, half_lines() + l, c);
-}
-
-void restore_label_form() {
-  for (int l = 0; l < form.line_count; ++l)
-    for (int c = 0; c < form.column_count; ++c) copy_cell(half_lines() + l, c, l, c);
-}
-
 int print_labels(PrintJob& job, const LabelSettings& settings, RecordWalk& walk) {
+  // The saved label and the row live in the lower half of form memory.
+  if (label_form_problem(false) || labels_across_problem(settings.labels_across)) return -1;
   if (settings.tidying()) save_label_form();
   const int across = std::max(1, settings.labels_across);
   LabelRow row(job, across);
@@ -196,6 +199,7 @@ int print_labels(PrintJob& job, const LabelSettings& settings, RecordWalk& walk)
 
 int print_one_label(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
                     PrintMonitor& monitor, const LabelSettings& settings) {
+  if (label_form_problem(true)) return -1;
   if (settings.tidying()) save_label_form();
   tidy_label(settings);
   const int r = print_current_form(config, options, output, monitor);

@@ -44,19 +44,16 @@ void remove_blank_lines();
 // Both, as the settings ask.
 void tidy_label(const LabelSettings& settings);
 
-// The label form kept in the lower half of form memory, and put back.
-void save_label_form();
-void restore_label_form();
-
 // Print-Labels after its dialogs: the walk's records printed as labels,
 // settings.labels_across in a row, an incomplete last row as wide as its
 // labels. 0 at the end of the records, 27 when the user stopped, 1 when
-// printing was abandoned.
+// printing was abandoned, -1 at once for a label form or a number across
+// that the checks above refuse.
 int print_labels(PrintJob& job, const LabelSettings& settings, RecordWalk& walk);
 
 // The record menu's label: the current record (in the label form) tidied
 // and printed as one job; the label form is put back afterwards. The
-// result of print_current_form.
+// result of print_current_form, or -1 at once for a label form too large.
 int print_one_label(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
                     PrintMonitor& monitor, const LabelSettings& settings);
 

@@ -78,6 +78,10 @@ TEST_F(LabelTest, TheLabelFormAndTheNumberAcrossMustFitFormMemory) {
   EXPECT_STREQ(print::label_form_problem(false),
                "Label form is larger than half of maximum form size.\n See Help (F1) for further details");
   EXPECT_STREQ(print::label_form_problem(true), "Label form is larger than half of maximum form size");
+  // A run is refused at once: the lower half holds the saved label.
+  NumberWalk walk = NumberWalk::first(1);
+  run([&](print::PrintJob& job) { EXPECT_EQ(print::print_labels(job, {1, true, false}, walk), -1); });
+  EXPECT_TRUE(walk.questions.empty());
   struct Case {
     int across;
     const char* problem;
