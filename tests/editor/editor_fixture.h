@@ -34,7 +34,9 @@ class ScriptedUi final : public editor::EditorUi {
   int ask_palette_set() override;
   uint16_t ask_block_menu() override;
   int pick_character(const char* title) override;
-  void wait_begin(const char* title, const char*) override { log.push_back(std::string("wait:") + title); }
+  void wait_begin(const char* title, const char* text) override {
+    log.push_back(std::string("wait:") + (title ? title : text));
+  }
   void wait_end() override { log.push_back("wait end"); }
   bool print_setup() override;
   void print_form_once() override;
