@@ -86,37 +86,28 @@ int printer_marker_character(const std::string& answer) {
 }
 
 std::string format_date(char key, const platform::DateTime& t) {
+  enum Order { MDY, YMD, DMY };
+  struct Pattern {
+    char key;
+    const char* separator;
+    Order order;
+  };
+  // Two digits each for month, day and year (the year modulo 100).
+  static constexpr Pattern PATTERNS[] = {
+      {'0', "/", MDY}, {'1', "-", MDY}, {'2', "-", YMD}, {'3', "", MDY}, {'4', "", YMD}, {'7', "/", DMY},
+      {'8', ":", DMY}, {'9', "", DMY},  {'A', "/", YMD}, {'B', ":", YMD}, {'C', ":", MDY},
+  };
   const int yy = t.year % 100, mm = t.month, dd = t.day;
-  switch (key) {
-    case '0':
-      return text_format("%02d/%02d/%02d", mm, dd, yy);
-    case '1':
-      return text_format("%02d-%02d-%02d", mm, dd, yy);
-    case '2':
-      return text_format("%02d-%02d-%02d", yy, mm, dd);
-    case '3':
-      return text_format("%02d%02d%02d", mm, dd, yy);
-    case '4':
-      return text_format("%02d%02d%02d", yy, mm, dd);
-    case '5':
-      return text_format("%02d %s %02d", dd, MONTHS[mm >= 1 && mm <= 12 ? mm - 1 : 0], yy);
-    case '6':
-      return text_format("%ld", static_cast<long>(t.year % 10) * 1000 + day_of_year(t));
-    case '7':
-      return text_format("%02d/%02d/%02d", dd, mm, yy);
-    case '8':
-      return text_format("%02d:%02d:%02d", dd, mm, yy);
-    case '9':
-      return text_format("%02d%02d%02d", dd, mm, yy);
-    case 'A':
-      return text_format("%02d/%02d/%02d", yy, mm, dd);
-    case 'B':
-      return text_format("%02d:%02d:%02d", yy, mm, dd);
-    case 'C':
-      return text_format("%02d:%02d:%02d", mm, dd, yy);
-    default:
-      return {};
+  if (key == '5') return text_format("%02d %s %02d", dd, MONTHS[mm >= 1 && mm <= 12 ? mm - 1 : 0], yy);
+  if (key == '6') return text_format("%ld", static_cast<long>(t.year % 10) * 1000 + day_of_year(t));
+  for (const Pattern& p : PATTERNS) {
+    if (p.key != key) continue;
+    const int first = p.order == MDY ? mm : p.order == YMD ? yy : dd;
+    const int second = p.order == DMY ? mm : p.order == MDY ? dd : mm;
+    const int third = p.order == YMD ? dd : yy;
+    return text_format("%02d%s%02d%s%02d", first, p.separator, second, p.separator, third);
   }
+  return {};
 }
 
 std::string format_time(char key, const platform::DateTime& t) {
