@@ -11,6 +11,7 @@
 #include "engine/table.h"
 #include "expr/dates.h"
 #include "forms/workspace.h"
+#include "platform/display.h"
 #include "platform/keycodes.h"
 #include "platform/memory.h"
 #include "platform/video.h"
@@ -326,14 +327,30 @@ void fit_window() {
   form.window_columns = static_cast<int16_t>(std::min<int>(FORM_WINDOW_COLUMNS, form.column_count));
 }
 
+namespace {
+
+// The attribute a cell is shown in. A terminal without colours shows only
+// underline, bright and reverse: there the cells of a filled-out form that
+// take input are underlined (foreground 1 on black, bright kept), or they
+// could not be told from the text around them.
+uint8_t shown_colour(int line, int column, bool colours) {
+  const uint8_t colour = form_colour(line, column);
+  if (colours || form.kind != FORM_FILLED || form_protected(line, column)) return colour;
+  return ui::make_attr(0, (colour & 0x08) | 1);
+}
+
+}  // namespace
+
 void show_form_window() {
   uint16_t row[FORM_WINDOW_COLUMNS];
   const int cols = std::min<int>(form.window_columns, form.column_count - form.first_column);
+  const bool colours = platform::display().colour();
   for (int i = 0; i < form.window_lines; ++i) {
     const int line = form.first_line + i;
     if (line >= form.line_count || cols <= 0) break;
     for (int c = 0; c < cols; ++c)
-      row[c] = platform::make_cell(form_char(line, form.first_column + c), form_colour(line, form.first_column + c));
+      row[c] = platform::make_cell(form_char(line, form.first_column + c),
+                                   shown_colour(line, form.first_column + c, colours));
     ui::screen_goto(1 + i, 0);
     ui::screen_copy_in(1, cols, row);
   }
