@@ -20,8 +20,10 @@
 #include "editor/graphics.h"
 #include "editor/lines.h"
 #include "editor/patch.h"
+#include "editor/search.h"
 #include "editor/typing.h"
 #include "editor/walk.h"
+#include "editor/whole_form.h"
 #include "forms/form.h"
 #include "forms/form_file.h"
 #include "forms/form_memory.h"
@@ -51,6 +53,18 @@ class QuietUi final : public EditorUi {
   void wait_end() override {}
   bool print_setup() override { return false; }
   void print_form_once() override {}
+  void window_open(const char*, int, int) override {}
+  void window_print(const std::string&) override {}
+  uint16_t window_key() override { return 27; }
+  bool window_line(std::string&, int, const char*) override { return false; }
+  void window_close() override {}
+  // Find looks for a text no form holds, so that it reads the whole form.
+  bool ask_fields(const Prompt&, std::string* values) override {
+    values[0] = "Nowhere";
+    return true;
+  }
+  bool choose_file(const char*, std::string&) override { return false; }
+  int resize_form() override { return -10; }
 };
 
 // What the screen does after a key: the damaged cells inside the window
@@ -151,6 +165,10 @@ void walk_there_and_back(EditorState& st, EditorUi& ui) {
   walk_left(st, ui);
 }
 void redraw_whole(EditorState& st, EditorUi&) { st.damage.view = true; }
+void markers_in_and_out(EditorState& st, EditorUi& ui) {
+  add_markers(st, ui);
+  delete_markers(st, ui);
+}
 
 const Workload WORKLOADS[] = {
     {"type (insert mode)", middle, 50, [](EditorState& st, EditorUi& ui) { type_character(st, ui, 'x'); }, 1},
@@ -161,6 +179,8 @@ const Workload WORKLOADS[] = {
     {"block copy 10x20", block_20x10, 1, block_copy, 1},
     {"InsertLine+LineDelete", top_line, 1, insert_then_delete, 40},
     {"Patch (whole form)", top_line, 1, patch_form, 200},
+    {"Find (not found)", top_line, 1, search_find, 200},
+    {"AddMarkers+DeleteMark", top_line, 1, markers_in_and_out, 200},
     {"whole window redraw", top_line, 1, redraw_whole, 1},
 };
 constexpr int WORKLOAD_COUNT = sizeof WORKLOADS / sizeof WORKLOADS[0];

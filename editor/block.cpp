@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "editor/session.h"
+#include "editor/text_file.h"
 #include "platform/keycodes.h"
 #include "platform/memory.h"
 
@@ -37,12 +38,11 @@ constexpr const char* MOVE_LINES[] = {
 };
 constexpr MessageBox MOVE_BOX{"Move Marked Block", MOVE_LINES, "Move the block anyway", 2};
 
-// Ctrl+K's letters. W and R (write and read a text file) belong to the
-// text commands.
+// Ctrl+K's letters.
 constexpr BlockMenuRow BLOCK_MENU_ROWS[] = {
     {'B', block_start}, {'K', block_end},  {'H', block_hide},  {'U', block_hide},
-    {'C', block_copy},  {'V', block_move}, {'Y', block_delete}, {'W', nullptr},
-    {'R', nullptr},     {'P', print_form}, {'S', save_form},
+    {'C', block_copy},  {'V', block_move}, {'Y', block_delete}, {'W', write_text},
+    {'R', read_text},   {'P', print_form}, {'S', save_form},
 };
 
 CellRect block_rect() {
@@ -73,7 +73,7 @@ void set_visible(EditorState& st, bool visible) {
 // cursor, through a buffer, so that source and target may overlap. Cells
 // outside the form and protected cells are passed over, at both ends.
 void copy_block(EditorState& st, EditorUi& ui, const MessageBox& box, bool move) {
-  if (!form.block_visible || !block_valid()) {
+  if (!block_marked()) {
     ui.beep();
     return;
   }
@@ -156,7 +156,7 @@ void block_show(EditorState& st, EditorUi& ui) {
 }
 
 void block_delete(EditorState& st, EditorUi& ui) {
-  if (!form.block_visible || !block_valid()) {
+  if (!block_marked()) {
     ui.beep();
     return;
   }
@@ -186,7 +186,7 @@ void block_menu(EditorState& st, EditorUi& ui) {
   const uint16_t key = ui.ask_block_menu();
   if (key == platform::KB_ESC) return;
   const BlockMenuRow* row = block_menu_row(key);
-  if (!row || !row->command) {
+  if (!row) {
     ui.beep();
     return;
   }

@@ -21,9 +21,7 @@ void block_copy(EditorState& st, EditorUi& ui);     // Alt-C, Ctrl-K C
 void block_move(EditorState& st, EditorUi& ui);     // Alt-M, Ctrl-K V
 void block_menu(EditorState& st, EditorUi& ui);     // Ctrl-K
 
-// A letter of the Ctrl+K menu and its command. The letters of the text
-// commands (write and read a text file) have none until those commands
-// exist, and beep.
+// A letter of the Ctrl+K menu and its command.
 struct BlockMenuRow {
   char letter;
   EditorCommand command;

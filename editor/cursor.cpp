@@ -87,6 +87,19 @@ void place_cursor(EditorState& st, int line, int column) {
   show_column(st, std::clamp(column, l.first_column, l.last_column));
 }
 
+void centre_cursor(EditorState& st, int line, int column) {
+  const Limits l = limits(st);
+  line = std::clamp(line, l.first_line, l.last_line);
+  column = std::clamp(column, l.first_column, l.last_column);
+  ViewWatch watch(st);
+  if (line < form.first_line || line >= form.first_line + form.window_lines)
+    form.first_line = static_cast<int16_t>(std::clamp(line - form.window_lines / 2, 0, max_first_line()));
+  if (column < form.first_column || column >= form.first_column + form.window_columns)
+    form.first_column = static_cast<int16_t>(std::clamp(column - form.window_columns / 2, 0, max_first_column()));
+  form.cursor_line = static_cast<int16_t>(line - form.first_line);
+  form.cursor_column = static_cast<int16_t>(column - form.first_column);
+}
+
 bool move_cursor(EditorState& st, Direction d) {
   const Limits l = limits(st);
   ViewWatch watch(st);

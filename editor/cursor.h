@@ -33,5 +33,9 @@ void tab_back(EditorState& st, EditorUi& ui);        // Shift-Tab
 // Puts the cursor on a form position, scrolling the view only as far as
 // needed to show it; on a bordered form the position is kept off the border.
 void place_cursor(EditorState& st, int line, int column);
+// Puts the cursor on a form position (kept off the border as above); a
+// position outside the window brings the view to centre on it, in each
+// direction in which it lay outside.
+void centre_cursor(EditorState& st, int line, int column);
 
 }  // namespace editor

@@ -6,6 +6,7 @@
 
 #include "config/config_record.h"
 #include "editor/editor_ui.h"
+#include "platform/memory.h"
 
 namespace editor {
 
@@ -25,6 +26,23 @@ const uint8_t PALETTE_SET_CHARACTERS[PALETTE_SETS][forms::LINE_PALETTE_SIZE] = {
 EditorMemory editor_memory;
 
 void editor_memory_reset() { editor_memory = EditorMemory{}; }
+
+void PlatformFree::operator()(uint8_t* p) const { platform::mem_free(p); }
+
+bool Notepad::empty() const {
+  return lines == 0 || capacity_lines != form.max_form_lines || capacity_columns != form.max_form_columns;
+}
+
+void Notepad::clear() {
+  lines = columns = 0;
+  chars.reset();
+  attrs.reset();
+}
+
+bool block_marked() {
+  return form.block_visible && form.block_end_line >= form.block_start_line &&
+         form.block_end_column >= form.block_start_column;
+}
 
 namespace {
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "forms/form.h"
 
@@ -85,11 +87,39 @@ struct EditorState {
   Damage damage;
 };
 
+// Memory from the platform's allocator, which may run out, given back with it.
+struct PlatformFree {
+  void operator()(uint8_t* p) const;
+};
+using PlatformBuffer = std::unique_ptr<uint8_t, PlatformFree>;
+
+// The notepad: a rectangle of cells, characters and attributes, that stays
+// while other forms are loaded. It belongs to the form memory it was taken
+// from and counts as empty once that memory has another size.
+struct Notepad {
+  int16_t lines = 0;  // 0 by 0 when empty
+  int16_t columns = 0;
+  PlatformBuffer chars;
+  PlatformBuffer attrs;
+  int16_t capacity_lines = 0;  // the form memory's size when it was filled
+  int16_t capacity_columns = 0;
+
+  bool empty() const;
+  void clear();
+};
+
 // Answers the editor remembers from one use to the next while the program
 // runs.
 struct EditorMemory {
   int16_t grid_vertical_step = 2;
   int16_t grid_horizontal_step = 8;
+  std::string find_text;  // Find and Replace share it
+  std::string replace_text;
+  int16_t font = 1;            // the font last chosen for a block, 1 to 9
+  char date_format = '0';      // the date and time patterns last fed
+  char time_format = '0';
+  int16_t marker_number = 1;   // the printer command marker last typed
+  Notepad notepad;
 };
 extern EditorMemory editor_memory;
 void editor_memory_reset();
@@ -131,6 +161,15 @@ bool put_cell(EditorState& st, int line, int column, uint8_t ch, forms::CellAttr
 // Recomputes the colours of a rectangle of cells (clipped to the form) and
 // adds it to the damage; after the block or attributes changed.
 void recolour(EditorState& st, int top, int left, int bottom, int right);
+
+// A window, dialog or chart covered the editor's screen: all of it is drawn again.
+inline void screen_covered(EditorState& st) {
+  st.damage.view = true;
+  st.damage.status = true;
+}
+
+// The visible, valid block.
+bool block_marked();
 
 // A damaged area on screen in window coordinates (row 0 is the window's
 // first line).

@@ -127,7 +127,7 @@ void border_undo(EditorState& st, EditorUi& ui) {
 }
 
 void xbox_draw(EditorState& st, EditorUi& ui) {
-  if (!form.block_visible || !block_valid()) {
+  if (!block_marked()) {
     ui.beep();
     ui.explain(XBOX_NO_BLOCK);
     return;
@@ -151,7 +151,7 @@ int grid_position(int line, int column, int lines, int columns, int vertical_ste
 }
 
 void grid_draw(EditorState& st, EditorUi& ui) {
-  if (!form.block_visible || !block_valid()) {
+  if (!block_marked()) {
     ui.error("You must first mark the outline of the box using\n block commands before you can draw a grid");
     return;
   }

@@ -14,6 +14,7 @@
 #include "platform/child.h"
 #include "platform/files.h"
 #include "platform/os.h"
+#include "print/downloads.h"
 #include "print/patterns.h"
 #include "print/printer_defs.h"
 
@@ -194,8 +195,7 @@ int PrintJob::begin() {
       return -1;
     }
   }
-  if (type() == 'J')
-    monitor_.notice("\n Print macros are not downloaded: the printer must hold those the form uses.");
+  if (type() == 'J') download_macros(*this, options_.orientation == 'L' ? 'L' : 'P');
   put_counted(SEQ_PRINTER_INIT);
   if (type() == 'I' || type() == 'J') put_orientation();
   return 0;
@@ -219,13 +219,13 @@ void PrintJob::begin_laserjet() {
     monitor_.show_text("\n Current working directory:\n " + platform::current_dir());
     monitor_.show_text("\n\n Searching form for print macros and downloading those referenced ...");
     put_counted(SEQ_PRINTER_INIT);
-    monitor_.notice("\n Print macros are not downloaded: the printer must hold those the form uses.");
+    download_macros(*this, orientation);
     if (ask_abandon()) {
       end();
       return;
     }
     monitor_.show_text("\n Searching form for soft fonts and downloading those referenced ...");
-    monitor_.notice("\n Soft fonts are not downloaded: the printer must hold those the form uses.");
+    download_fonts(*this, orientation);
     if (ask_abandon()) {
       end();
       return;
@@ -290,8 +290,8 @@ void PrintJob::download_font() {
   monitor_.font_download_ended();
 }
 
-void PrintJob::record_printed() {
-  ++forms::workspace.records_printed;
+void PrintJob::record_printed(uint32_t count) {
+  forms::workspace.records_printed += count;
   monitor_.show_records(forms::workspace.records_printed);
 }
 
@@ -383,6 +383,9 @@ JobSummary PrintJob::end() {
   PrintState& s = print_state;
   if (s.preloading && lines_per_page() >= form.line_count) {
     put_string("\033&f1x32759y10x4X");
+    // The form went into the macro, not onto paper: the next job starts at
+    // the top of a page.
+    s.line_on_page = 0;
   } else {
     finish_page();
     if (!s.preloading && !s.printer_preloaded) put_counted(SEQ_PRINTER_EXIT);
@@ -861,14 +864,18 @@ bool PrintJob::print_chunk(int first, int count) {
 // ---- whole runs ----
 
 int print_current_form(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
-                       PrintMonitor& monitor) {
+                       PrintMonitor& monitor, JobSummary* summary) {
   PrintJob job(config, options, output, monitor);
-  if (job.begin() != 0) return -1;
+  if (job.begin() != 0) {
+    if (summary) *summary = JobSummary{0, options.copies, true, true, "Printing abandoned"};
+    return -1;
+  }
   int result = 0;
   // A preload of a form longer than a page sends only the fonts and macros.
   const int lpp = options.lines_per_page > 0 ? options.lines_per_page : 66;
   if (!(print_state.preloading && lpp < form.line_count)) result = job.print_record();
-  job.end();
+  const JobSummary s = job.end();
+  if (summary) *summary = s;
   return result;
 }
 

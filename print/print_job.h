@@ -44,6 +44,17 @@ class PrintMonitor {
   // The soft font download of type H runs between these two.
   virtual void font_download_started(const std::string& program) { (void)program; }
   virtual void font_download_ended() {}
+  // The window of the LaserJet downloads of print macros and soft fonts:
+  // opened with its two lines; each file looked for is shown at the end of
+  // the first (in place of the one before), each macro or font number sent
+  // is added to the second as " %d".
+  virtual void download_opened(const std::string& looking, const std::string& sending) { (void)looking, (void)sending; }
+  virtual void download_looking_for(const std::string& file) { (void)file; }
+  virtual void download_sent(int number) { (void)number; }
+  // Files the form uses are missing: the screen beeps and adds the text to
+  // the window, which stays up for about five seconds more.
+  virtual void download_missing(const std::string& text) { (void)text; }
+  virtual void download_closed() {}
 };
 
 // The printer's state that outlives a job, as the printer keeps it: the
@@ -55,6 +66,11 @@ struct PrintState {
   bool preloading = false;
   bool printer_preloaded = false;
   uint8_t pass_mask = 0x0F;
+  // What the last download found the form to use and sent: print macros
+  // 1 to 15 (entry 0 unused), fonts by user attribute number 0 to 15.
+  bool macro_used[16] = {};
+  bool macro_loaded[16] = {};
+  bool font_used[16] = {};
   bool font_loaded[10] = {};
   std::string font_hmi[10];
   std::string font_vmi[10];
@@ -92,8 +108,9 @@ class PrintJob {
   int begin();
   // The form in memory, every copy: 0, or 1 when the user abandoned.
   int print_record();
-  // Counts a record printed by a multi-record run.
-  void record_printed();
+  // Counts records printed by a multi-record run (a row of labels counts
+  // each label).
+  void record_printed(uint32_t count = 1);
   // Ends the page being printed, if any.
   void finish_page();
   // For a run that keeps forms whole: ends the page when the rest of it
@@ -109,6 +126,9 @@ class PrintJob {
   void newline();
 
   bool abandoned() const { return abandoned_; }
+  char printer_type() const { return config_.printer_type; }
+  const PrintOptions& options() const { return options_; }
+  PrintMonitor& monitor() { return monitor_; }
 
  private:
   struct Line;
@@ -151,9 +171,10 @@ class PrintJob {
 };
 
 // Form-Print, Print-Single and the record menu: one job of the form in
-// memory, without a summary. 0, -1 cancelled, 1 abandoned.
+// memory, without a summary. 0, -1 cancelled, 1 abandoned. The end of the
+// job goes to *summary when it is given.
 int print_current_form(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
-                       PrintMonitor& monitor);
+                       PrintMonitor& monitor, JobSummary* summary = nullptr);
 
 // The alignment dot: a dot printed without moving to the next line; the
 // head goes back after wait_for_key. 0, or -1 when abandoned.

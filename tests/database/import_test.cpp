@@ -3,8 +3,10 @@
 // file errors and the form's fields.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/transfer.h"
@@ -22,6 +24,47 @@ using namespace transfer_test;
 using forms_test::field;
 
 namespace {
+
+// Sends the reads of one file (the one opened whose name ends with `name`,
+// in any case) through `faulty` and everything else straight to `real`, so
+// that a planned read fault counts that file's reads only, whatever the
+// table reads in between.
+class ReadsOfOneFile final : public platform::Files {
+ public:
+  using Status = platform::Status;
+  ReadsOfOneFile(platform::Files& real, platform::Files& faulty, std::string name)
+      : real_(real), faulty_(faulty), name_(std::move(name)) {}
+  Status open(const std::string& p, platform::Access a, platform::Share s, platform::Create c, int* h) override {
+    const Status st = real_.open(p, a, s, c, h);
+    std::string lower = p;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (st.ok() && lower.size() >= name_.size() && lower.compare(lower.size() - name_.size(), name_.size(), name_) == 0)
+      target_ = *h;
+    return st;
+  }
+  Status read(int h, uint64_t o, void* b, size_t n, size_t* g) override {
+    return (h == target_ ? faulty_ : real_).read(h, o, b, n, g);
+  }
+  Status close(int h) override { return real_.close(h); }
+  Status write(int h, uint64_t o, const void* b, size_t n, size_t* p) override { return real_.write(h, o, b, n, p); }
+  Status size(int h, uint64_t* b) override { return real_.size(h, b); }
+  Status resize(int h, uint64_t b) override { return real_.resize(h, b); }
+  Status sync(int h) override { return real_.sync(h); }
+  Status lock(int h, uint64_t o, uint64_t l) override { return real_.lock(h, o, l); }
+  Status unlock(int h, uint64_t o, uint64_t l) override { return real_.unlock(h, o, l); }
+  Status identity(int h, platform::FileId* id) override { return real_.identity(h, id); }
+  Status identity_of(const std::string& p, platform::FileId* id) override { return real_.identity_of(p, id); }
+  Status remove(const std::string& p) override { return real_.remove(p); }
+  Status rename(const std::string& a, const std::string& b) override { return real_.rename(a, b); }
+  Status list(const std::string& d, std::vector<platform::DirEntry>* e) override { return real_.list(d, e); }
+  Status find_existing(const std::string& p, std::string* f) override { return real_.find_existing(p, f); }
+
+ private:
+  platform::Files& real_;
+  platform::Files& faulty_;
+  std::string name_;
+  int target_ = -1;
+};
 
 class ImportTest : public records_test::RecordsTest {
  protected:
@@ -230,7 +273,8 @@ TEST_F(ImportTest, FileErrorsAreReportedWithTheFileName) {
   put_file(path("big.txt"), big);
   platform::PosixFiles real;
   platform::FaultyFiles faulty(real);
-  platform::set_files(&faulty);
+  ReadsOfOneFile router(real, faulty, "big.txt");
+  platform::set_files(&router);
   faulty.fail(platform::FileOp::read, 3, EIO);
   monitor = ScriptedMonitor();
   r = import_records(t, path("BIG.TXT"), 2, table_order_fields(), monitor);

@@ -271,7 +271,7 @@ TEST_F(BlockTest, CtrlKRunsTheCommandOfItsLetter) {
     const BlockMenuRow* row = block_menu_row(c.key);
     EXPECT_EQ(row ? row->letter : 0, c.letter) << c.key;
   }
-  // The rows run their commands; the text commands' letters beep for now.
+  // The rows run their commands; a key of no row beeps.
   start(LETTERS, 8);
   go(1, 1);
   ui.block_menu_keys = {'b', 27, 'W', 'x'};
@@ -280,9 +280,11 @@ TEST_F(BlockTest, CtrlKRunsTheCommandOfItsLetter) {
   EXPECT_EQ(block(), (std::array<int, 4>{1, 1, 1, 1}));
   press(block_menu);  // Escape
   EXPECT_EQ(ui.beeps, 0);
+  ui.files = {std::nullopt};
   press(block_menu);
+  EXPECT_TRUE(ui.logged("file:Write ASCII Form"));
   press(block_menu);
-  EXPECT_EQ(ui.beeps, 2);
+  EXPECT_EQ(ui.beeps, 1);
   go(2, 2);
   ui.block_menu_keys = {'k', 8};  // Ctrl-H is H
   press(block_menu);

@@ -64,7 +64,76 @@ bool ScriptedUi::ask_grid_steps(int& vertical, int& horizontal) {
 
 int ScriptedUi::ask_palette_set() { return next(palette_sets, "the palette set").value_or(0); }
 uint16_t ScriptedUi::ask_block_menu() { return next(block_menu_keys, "the block menu").value_or(27); }
-int ScriptedUi::pick_character(const char*) { return next(characters, "the character chart").value_or(-1); }
+int ScriptedUi::pick_character(const char* title) {
+  chart_titles.emplace_back(title);
+  return next(characters, title).value_or(-1);
+}
+
+void ScriptedUi::window_open(const char* title, int lines, int columns) {
+  EXPECT_EQ(windows_open, 0) << "a second window opened over " << (title ? title : "(untitled)");
+  EXPECT_LE(lines, 25);
+  EXPECT_LE(columns, 80);
+  ++windows_open;
+  window_text += std::string("[") + (title ? title : "") + "]";
+}
+
+void ScriptedUi::window_print(const std::string& text) {
+  EXPECT_EQ(windows_open, 1) << "printed outside a window: " << text;
+  window_text += text;
+}
+
+uint16_t ScriptedUi::window_key() {
+  EXPECT_EQ(windows_open, 1);
+  return next(window_keys, "a key in the window").value_or(27);
+}
+
+bool ScriptedUi::window_line(std::string& text, int size, const char* allowed) {
+  EXPECT_EQ(windows_open, 1);
+  line_offers.push_back(text + "/" + std::to_string(size) + "/" + (allowed ? allowed : ""));
+  const auto answer = next(window_lines, "a line in the window");
+  if (!answer || !*answer) return false;
+  text = **answer;
+  return true;
+}
+
+void ScriptedUi::window_close() {
+  EXPECT_EQ(windows_open, 1);
+  --windows_open;
+}
+
+bool ScriptedUi::ask_fields(const editor::Prompt& prompt, std::string* values) {
+  std::string offer = std::string(prompt.title) + ":";
+  field_sizes.clear();
+  for (size_t i = 0; i < prompt.fields.size(); ++i) {
+    offer += (i ? "|" : "") + values[i];
+    field_sizes.push_back(prompt.fields[i].size);
+  }
+  field_offers.push_back(offer);
+  const auto answer = next(field_answers, prompt.title);
+  if (!answer || !*answer) return false;
+  EXPECT_EQ((*answer)->size(), prompt.fields.size());
+  for (size_t i = 0; i < prompt.fields.size() && i < (*answer)->size(); ++i) values[i] = (**answer)[i];
+  return true;
+}
+
+bool ScriptedUi::choose_file(const char* title, std::string& path) {
+  log.push_back(std::string("file:") + title);
+  const auto answer = next(files, title);
+  if (!answer || !*answer) return false;
+  path = **answer;
+  return true;
+}
+
+int ScriptedUi::resize_form() {
+  const auto answer = next(sizes, "the form size");
+  if (!answer || !*answer) return -10;
+  // As the dialog of the form memory sets a size it accepted.
+  forms::form.line_count = static_cast<int16_t>((*answer)->first);
+  forms::form.column_count = static_cast<int16_t>((*answer)->second);
+  forms::form_all_colours();
+  forms::fit_window();
+  return 0;
+}
 bool ScriptedUi::print_setup() { return next(print_choices, "print setup").value_or(false); }
 
 void ScriptedUi::print_form_once() {
@@ -104,6 +173,11 @@ void EditorTest::SetUp() {
 
 void EditorTest::TearDown() {
   EXPECT_TRUE(ui.yes_no.empty()) << "answers left over";
+  EXPECT_TRUE(ui.window_keys.empty()) << "window keys left over";
+  EXPECT_TRUE(ui.window_lines.empty()) << "window lines left over";
+  EXPECT_TRUE(ui.field_answers.empty()) << "prompt answers left over";
+  EXPECT_TRUE(ui.characters.empty()) << "chart answers left over";
+  EXPECT_EQ(ui.windows_open, 0) << "a window was left open";
   FormsTest::TearDown();
 }
 

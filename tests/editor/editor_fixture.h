@@ -34,10 +34,20 @@ class ScriptedUi final : public editor::EditorUi {
   int ask_palette_set() override;
   uint16_t ask_block_menu() override;
   int pick_character(const char* title) override;
-  void wait_begin(const char* title, const char*) override { log.push_back(std::string("wait:") + title); }
+  void wait_begin(const char* title, const char* text) override {
+    log.push_back(std::string("wait:") + (title ? title : text));
+  }
   void wait_end() override { log.push_back("wait end"); }
   bool print_setup() override;
   void print_form_once() override;
+  void window_open(const char* title, int lines, int columns) override;
+  void window_print(const std::string& text) override;
+  uint16_t window_key() override;
+  bool window_line(std::string& text, int size, const char* allowed) override;
+  void window_close() override;
+  bool ask_fields(const editor::Prompt& prompt, std::string* values) override;
+  bool choose_file(const char* title, std::string& path) override;
+  int resize_form() override;
 
   // Whether the log holds an entry.
   bool logged(const std::string& entry) const;
@@ -55,6 +65,24 @@ class ScriptedUi final : public editor::EditorUi {
   int beeps = 0;
   std::vector<std::string> log;  // "confirm:Title", "ask:question", ...
   std::vector<std::pair<int, int>> grid_offers;  // the steps each grid dialog offered
+
+  // The text windows: the keys and lines answered in them (nullopt:
+  // Escape), and everything printed into them, each window's text after
+  // "[title]".
+  std::deque<uint16_t> window_keys;
+  std::deque<std::optional<std::string>> window_lines;
+  std::string window_text;
+  int windows_open = 0;
+  std::vector<std::string> line_offers;  // "text/size/allowed" of each line asked
+  // Prompts: the values answered, one a field (nullopt: Escape), and what
+  // each prompt offered ("Title:value|value").
+  std::deque<std::optional<std::vector<std::string>>> field_answers;
+  std::vector<std::string> field_offers;
+  std::vector<int> field_sizes;  // the sizes of the last prompt's fields
+  std::deque<std::optional<std::string>> files;  // the file selectors' answers
+  // Resize Form: the size taken (nullopt: Escape).
+  std::deque<std::optional<std::pair<int, int>>> sizes;
+  std::vector<std::string> chart_titles;
 };
 
 // CP437 text from UTF-8 (each character one byte), and back.

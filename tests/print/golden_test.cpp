@@ -144,6 +144,8 @@ Bytes laserjet_run(char type) {
 }
 
 TEST_F(GoldenTest, LaserJetSoftFontTypes) {
+  // No font or macro file in the current directory: nothing is downloaded.
+  InDirectory empty(tmp.path());
   for (char type : std::string("EK")) {
     SCOPED_TRACE(std::string("type ") + type);
     use_type(type);
@@ -152,8 +154,8 @@ TEST_F(GoldenTest, LaserJetSoftFontTypes) {
     monitor = RecordingMonitor{};
     EXPECT_TRUE(same_bytes(print_run(), laserjet_run(type)));
     EXPECT_EQ(monitor.passes.size(), 5u);
-    // The status window says that the downloads are not made.
-    EXPECT_EQ(monitor.notices.size(), 2u);
+    // The status window says that the macro and the fonts were not found.
+    EXPECT_EQ(monitor.missing.size(), 2u);
   }
 }
 

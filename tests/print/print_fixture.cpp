@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "forms/form_file.h"
 #include "forms/form_memory.h"
 #include "engine/table.h"
@@ -44,6 +46,18 @@ EnvSetting::~EnvSetting() {
     setenv(name_.c_str(), old_.c_str(), 1);
   else
     unsetenv(name_.c_str());
+}
+
+InDirectory::InDirectory(const std::string& dir) {
+  char here[4096];
+  if (getcwd(here, sizeof here)) previous_ = here;
+  EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
+}
+
+InDirectory::~InDirectory() {
+  if (!previous_.empty()) {
+    EXPECT_EQ(chdir(previous_.c_str()), 0);
+  }
 }
 
 ::testing::AssertionResult same_bytes(const Bytes& actual, const Bytes& expected) {

@@ -32,6 +32,13 @@ class RecordingMonitor final : public print::PrintMonitor {
   void show_pass(const std::string& text) override { passes.push_back(text); }
   void notice(const std::string& text) override { notices.push_back(text); }
   void font_download_started(const std::string& program) override { downloads.push_back(program); }
+  void download_opened(const std::string& looking, const std::string& sending) override {
+    windows.push_back(looking + "|" + sending);
+  }
+  void download_looking_for(const std::string& file) override { looked_for.push_back(file); }
+  void download_sent(int number) override { sent.push_back(number); }
+  void download_missing(const std::string& text) override { missing.push_back(text); }
+  void download_closed() override { ++windows_closed; }
 
   std::deque<print::NotReadyChoice> answers;
   std::vector<std::string> not_ready;  // "destination | reason" of each question
@@ -45,6 +52,25 @@ class RecordingMonitor final : public print::PrintMonitor {
   std::vector<std::string> passes;
   std::vector<std::string> notices;
   std::vector<std::string> downloads;
+  // The LaserJet download windows: their lines, the files looked for, the
+  // numbers sent and the texts about missing files.
+  std::vector<std::string> windows;
+  std::vector<std::string> looked_for;
+  std::vector<int> sent;
+  std::vector<std::string> missing;
+  int windows_closed = 0;
+};
+
+// Makes dir the current directory for the life of the object.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::string previous_;
 };
 
 // Sets (or with null removes) an environment variable for the life of
