@@ -234,9 +234,19 @@ bool command_bookmark(Viewer& v, int key) {
   return true;
 }
 
+// The rows the copy prompt takes: its two lines, the empty one and the
+// input line.
+constexpr int COPY_PROMPT_FIRST_ROW = 2;
+constexpr int COPY_PROMPT_LAST_ROW = 5;
+
 void command_copy(Viewer& v) {
   Screen& s = *v.screen;
-  s.cursor_row = 2;
+  // The prompt is written over the page: its rows are cleared first, or the
+  // page's text would show around and between its words.
+  for (int row = COPY_PROMPT_FIRST_ROW; row <= COPY_PROMPT_LAST_ROW; ++row) {
+    fill_row(s, row, 0, SCREEN_COLS, v.colour);
+  }
+  s.cursor_row = COPY_PROMPT_FIRST_ROW;
   s.cursor_col = 0;
   teletype_text(s,
                 "  If you want to write to a file enter the file name.\r\n"

@@ -100,7 +100,9 @@ void config_defaults() {
   set_text_field(r.form_dir, CONFIG_DIR_SIZE, paths.start_dir);
   set_text_field(r.db_dir, CONFIG_DIR_SIZE, paths.start_dir);
   set_text_field(r.date_format, sizeof r.date_format, "MM/DD/YY");
-  r.dbase4_memo = 1;
+  // New memo files in the dBASE III layout, which the other dBASE programs
+  // read; the dBASE IV layout, which reuses the space of memos, is a setting.
+  r.dbase4_memo = 0;
   r.beep_on_error = 1;
   r.beep_on_save = 1;
   r.list_descriptions = 1;

@@ -354,7 +354,7 @@ void database_build_command() {
     char text[120];
     std::snprintf(text, sizeof text, "%lu records found, %lu of them were written", static_cast<unsigned long>(found),
                   static_cast<unsigned long>(written));
-    ui::MessagePage page{TITLE, "", {text, "", "Press any key to continue ... "}};
+    ui::MessagePage page{TITLE, "", {text}};
     ui::message_page('A', -1, page, {}, 0);
   }
   finish();

@@ -114,7 +114,7 @@ double date_to_julian(const char* text, int* status) {
   return static_cast<double>(JULIAN_BEFORE_YEAR_1 + day_of_year + days_before_year(year));
 }
 
-const char* C3DT_DBF(double julian) {
+const char* julian_to_date(double julian) {
   static char text[9];
   std::memset(text, ' ', 8);
   text[8] = '\0';

@@ -21,7 +21,8 @@ double date_to_julian(const char* text, int* status = nullptr);
 
 // The "CCYYMMDD" text of a julian day number; eight blanks for BLANK_DATE.
 // The text lives in a static buffer until the next call.
-const char* C3DT_DBF(double julian);
+const char* julian_to_date(double julian);
+inline const char* C3DT_DBF(double julian) { return julian_to_date(julian); }
 
 // Days in a month of a year of the proleptic Gregorian calendar (0 for a
 // month outside 1-12), and whether the year is a leap year.

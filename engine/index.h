@@ -87,6 +87,8 @@ struct IndexHandle {
   int max_blocks = INDEX_MAX_SAVED;
   uint16_t counter_seen = 0;
   char key_type = 0;  // C, N, F or D: the type of the key expression's result
+  int32_t journal_blocks = 0;  // blocks the file held when the write under way began
+  std::vector<uint32_t> journal_marks;  // by block: the write that saved it last
   uint8_t header[NDX_HEADER_IMAGE] = {};
 };
 
@@ -156,7 +158,8 @@ int index_bottom(int i);
 const IndexEntry* index_current_entry(int i);
 int index_find_entry(int i, int32_t recno, const uint8_t* key);
 int index_add_key(int i, int32_t recno, const uint8_t* key);
-int I3REMOVE(int i, int32_t recno, const uint8_t* key);
+int index_remove_key(int i, int32_t recno, const uint8_t* key);
+inline int I3REMOVE(int i, int32_t recno, const uint8_t* key) { return index_remove_key(i, recno, key); }
 int index_flush(int i);
 // Takes the header lock of index i (rereading its header). 0, -2, -1.
 int lock_index(int i, bool wait);

@@ -597,6 +597,9 @@ int index_build(int i) {
     engine_error(ERR_NO_DATABASE);
     return -1;
   }
+  // A build writes the whole file anew, which no journal of blocks can
+  // undo: the writes before it are finished first.
+  if (settle_journal(*t) != 0) return -1;
   const int previous = table_select(table);
   int result = 0;
   if (lock_record(-1, true) != 0) {

@@ -10,6 +10,8 @@
 
 #include "engine/error.h"
 #include "engine/index_internal.h"
+#include "engine/journal.h"
+#include "engine/table.h"
 #include "platform/files.h"
 
 namespace engine {
@@ -167,7 +169,30 @@ int32_t fresh_slot() {
 
 }  // namespace
 
+JournalState* journal_of(const IndexHandle& x) {
+  TableHandle* t = table_handle(x.owner_table);
+  return t && t->journal.active ? &t->journal : nullptr;
+}
+
+void save_header(IndexHandle& x) {
+  JournalState* j = journal_of(x);
+  if (!j || journal_saved(*j, x.ndx_fd, 0)) return;
+  // The blocks below the header's next block are all the file holds.
+  journal_save(*j, x.ndx_fd, x.path, true, 0, x.header, NDX_HEADER_IMAGE,
+               static_cast<uint64_t>(ndx_next_block(x)) * NDX_BLOCK_SIZE);
+  x.journal_blocks = ndx_next_block(x);
+}
+
 int write_bytes(const IndexHandle& x, uint64_t offset, const void* data, size_t n) {
+  if (JournalState* j = journal_of(x)) {
+    const TableHandle* t = table_handle(x.owner_table);
+    // A block that leaves the cache before the write is done goes out
+    // behind the header, as blocks do when the write ends.
+    if (offset != 0 && journal_saved_file(*j, x.ndx_fd) && !journal_file_written(*j, x.ndx_fd) &&
+        write_bytes(x, 0, x.header, NDX_HEADER_IMAGE) != 0)
+      return -1;
+    if (journal_before_write(*j, x.ndx_fd, t->path, offset, n) != 0) return -1;
+  }
   size_t put = 0;
   const platform::Status s = platform::files().write(x.ndx_fd, offset, data, n, &put);
   if (!s.ok() || put != n) {
@@ -269,6 +294,17 @@ int32_t cache_take(int i) {
 
 void mark_changed(IndexHandle& x, int32_t s) {
   IndexBlock& b = slot(s);
+  // A block the file held before the write is saved as it was; blocks
+  // added since lie past the old end and go with it on a roll-back.
+  if (JournalState* j = journal_of(x); j && b.block_number < x.journal_blocks) {
+    std::vector<uint32_t>& marks = x.journal_marks;
+    const auto block = static_cast<size_t>(b.block_number);
+    if (marks.size() <= block) marks.resize(static_cast<size_t>(x.journal_blocks));
+    if (marks[block] != j->serial) {
+      marks[block] = j->serial;
+      journal_save(*j, x.ndx_fd, x.path, true, block * NDX_BLOCK_SIZE, b.data, NDX_BLOCK_SIZE);
+    }
+  }
   if (!b.changed) x.changed_blocks.push_back(s);
   b.changed = 1;
   std::vector<int32_t>& list = x.changed_blocks;

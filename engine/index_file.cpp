@@ -11,6 +11,7 @@
 #include "engine/index_hooks.h"
 #include "engine/index_internal.h"
 #include "engine/index_key.h"
+#include "engine/journal.h"
 #include "engine/lock.h"
 #include "engine/reporter.h"
 #include "engine/table.h"
@@ -37,7 +38,7 @@ std::string key_text_of(const IndexHandle& x, const uint8_t* k) {
   if (!ndx_numeric(x)) return std::string(reinterpret_cast<const char*>(k),
                                           static_cast<size_t>(std::min(ndx_key_length(x), 64)));
   const double v = key_double(k);
-  if (x.key_type == 'D') return C3DT_DBF(v);
+  if (x.key_type == 'D') return julian_to_date(v);
   std::string s = number_format(34, 16, v);
   s.erase(0, s.find_first_not_of(' '));
   while (!s.empty() && s.back() == '0') s.pop_back();
@@ -103,14 +104,25 @@ void unlink_index(TableHandle& t, int i) {
 int flush_one(int i) {
   IndexHandle* x = state().pool.get(i);
   if (!x) return 0;
-  int result = write_changed(i);
-  if (ndx_counter(*x) != x->counter_seen) {
-    if (write_header(*x) == 0) {
-      x->counter_seen = ndx_counter(*x);
-    } else {
-      result = -1;
-    }
+  // Within a journalled write the header goes first: the counter then moves
+  // as soon as anything of the write reaches the file, and every reader
+  // that sees it move looks for a writer that died half-way.
+  const bool header_changed = ndx_counter(*x) != x->counter_seen;
+  const bool header_first = header_changed && journal_of(*x) != nullptr;
+  int result = 0;
+  bool header_written = false;
+  if (header_first) {
+    header_written = write_header(*x) == 0;
+    if (!header_written) result = -1;
   }
+  if (write_changed(i) != 0) result = -1;
+  if (header_changed && !header_written) {
+    if (write_header(*x) == 0)
+      header_written = true;
+    else
+      result = -1;
+  }
+  if (header_written) x->counter_seen = ndx_counter(*x);
   if (result != 0) {
     // What is cached may be ahead of the file now; read it again next time.
     discard_blocks(i);
@@ -168,7 +180,7 @@ void forget_slot(int i) {
   release_key(x);
   if (x.ndx_fd >= 0) share_close(x.ndx_fd);
   x.ndx_fd = -1;
-  state().pool.H4FREE(i);
+  state().pool.release(i);
 }
 
 }  // namespace
@@ -219,12 +231,41 @@ int write_header_block(IndexHandle& x) {
   return write_bytes(x, 0, block, NDX_BLOCK_SIZE);
 }
 
+int settle_journal(TableHandle& t) {
+  if (!t.journal.active) return 0;
+  int result = flush_table(t);
+  if (journal_commit(t.journal, t.path) != 0) result = -1;
+  return result;
+}
+
+int recover_owner(TableHandle& t) {
+  // Our own write is under way, or we hold the header and looked when we
+  // took it.
+  if (t.journal.active || t.lock_state != LOCK_NONE) return 0;
+  // A holder of the header is alive and looked when it took it.
+  if (lock_region(t.dbf_fd, false, LOCK_BASE, 1) != 0) return 0;
+  const int r = table_recover(t);
+  unlock_region(t.dbf_fd, LOCK_BASE, 1);
+  return r;
+}
+
 int header_reread(int i) {
   IndexHandle& x = ix(i);
   uint8_t h[NDX_HEADER_IMAGE];
   if (!read_header_image(x.ndx_fd, h)) {
     engine_error(ERR_READ, {x.path});
     return -1;
+  }
+  // Someone changed the index since we last looked: if that writer died
+  // half-way, its write is rolled back before we read on.
+  if (static_cast<uint16_t>(get16(h + 20)) != x.counter_seen) {
+    TableHandle* t = owner(x);
+    const int r = t ? recover_owner(*t) : 0;
+    if (r < 0) return -1;
+    if (r > 0 && !read_header_image(x.ndx_fd, h)) {
+      engine_error(ERR_READ, {x.path});
+      return -1;
+    }
   }
   const uint16_t counter = static_cast<uint16_t>(get16(h + 20));
   if (counter != x.counter_seen) {
@@ -315,12 +356,17 @@ int index_open(const std::string& name) {
   const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
-  x.ndx_fd = share_open(SHARE_OPEN, path);
+  bool read_only = false;
+  x.ndx_fd = share_open_existing(path, &read_only);
   if (x.ndx_fd < 0) {
-    state().pool.H4FREE(i);
+    state().pool.release(i);
     return -1;
   }
   platform::files().identity(x.ndx_fd, &x.file_id);
+  if (recover_owner(*t) < 0) {
+    forget_slot(i);
+    return -1;
+  }
   if (!read_header_image(x.ndx_fd, x.header)) {
     engine_error(ERR_READ, {path});
     forget_slot(i);
@@ -370,6 +416,9 @@ int index_create(const std::string& name, const std::string& key_expression, boo
     engine_error(ERR_CREATE, {path});
     return -1;
   }
+  // A writer that died with this index in its journal is rolled back while
+  // the file is still the one it wrote, not into the new index.
+  if (recover_owner(*t) < 0) return -1;
   const int i = new_slot(path);
   if (i < 0) return -1;
   IndexHandle& x = ix(i);
@@ -377,7 +426,7 @@ int index_create(const std::string& name, const std::string& key_expression, boo
   ndx_set_expression(x, key_expression);
   x.ndx_fd = share_open(SHARE_REPLACE, path);
   if (x.ndx_fd < 0) {
-    state().pool.H4FREE(i);
+    state().pool.release(i);
     return -1;
   }
   platform::files().identity(x.ndx_fd, &x.file_id);
@@ -403,6 +452,8 @@ int index_close(int i) {
     return -1;
   }
   int result = 0;
+  // The journal names this file by its handle, which goes now.
+  if (journal_of(*x) && journal_saved_file(t->journal, x->ndx_fd) && settle_journal(*t) != 0) result = -1;
   if (discard_blocks(i) != 0) result = -1;
   if (flush_one(i) != 0) result = -1;
   if (!share_close(x->ndx_fd)) {
@@ -412,7 +463,7 @@ int index_close(int i) {
   x->ndx_fd = -1;
   release_key(*x);
   unlink_index(*t, i);
-  state().pool.H4FREE(i);
+  state().pool.release(i);
   return result;
 }
 
@@ -592,7 +643,7 @@ class IndexLayer final : public IndexHooks {
       const size_t klen = static_cast<size_t>(ndx_key_length(ix(k)));
       if (!appended) {
         if (std::memcmp(keys[j].stored, keys[j].fresh, klen) == 0) continue;
-        if (I3REMOVE(k, rec, keys[j].stored) < 0) result = -1;
+        if (index_remove_key(k, rec, keys[j].stored) < 0) result = -1;
       }
       if (index_add_key(k, rec, keys[j].fresh) < 0) result = -1;
     }
@@ -605,6 +656,35 @@ class IndexLayer final : public IndexHooks {
   // table's lock may be waiting for any of them to keep its upkeep going,
   // and would wait for ever while we wait for it.
   void release_header_lock(TableHandle& t) override { flush(t); }
+
+  void abandon_changes(TableHandle& t) override {
+    for (int k = t.first_index; k >= 0; k = ix(k).next) {
+      IndexHandle& x = ix(k);
+      for (int32_t s : x.changed_blocks)
+        if (slot(s).owner == k) slot(s).changed = 0;
+      x.changed_blocks.clear();
+      discard_blocks(k);
+      if (x.header_lock_held) {
+        x.header_lock_held = 0;
+        unlock_region(x.ndx_fd, LOCK_BASE, 1);
+      }
+      x.counter_seen = static_cast<uint16_t>(ndx_counter(x) + 1);
+    }
+  }
+
+  int handle_of(TableHandle& t, const platform::FileId& id, bool* locked) override {
+    for (int k = t.first_index; k >= 0; k = ix(k).next)
+      if (ix(k).file_id == id) {
+        *locked = ix(k).header_lock_held != 0;
+        return ix(k).ndx_fd;
+      }
+    return -1;
+  }
+
+  void reread_held(TableHandle& t) override {
+    for (int k = t.first_index; k >= 0; k = ix(k).next)
+      if (ix(k).header_lock_held && header_reread(k) != 0) flush_one(k);
+  }
 
   int lock_all(TableHandle& t) override {
     for (int k = t.first_index; k >= 0; k = ix(k).next)

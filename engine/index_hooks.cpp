@@ -21,6 +21,9 @@ class NoIndexes final : public IndexHooks {
   int flush(TableHandle&) override { return 0; }
   void release_header_lock(TableHandle&) override {}
   int lock_all(TableHandle&) override { return 0; }
+  void abandon_changes(TableHandle&) override {}
+  int handle_of(TableHandle&, const platform::FileId&, bool*) override { return -1; }
+  void reread_held(TableHandle&) override {}
   int close_all(TableHandle& t) override {
     t.first_index = -1;
     t.selected_index = -1;

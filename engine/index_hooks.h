@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/files.h"
+
 namespace engine {
 
 struct TableHandle;
@@ -36,6 +38,16 @@ class IndexHooks {
   // Takes the header lock of every index of the table, waiting. 0 or -1
   // (the locks taken so far are released again).
   virtual int lock_all(TableHandle& t) = 0;
+  // Forgets the changes of a write that was given up: changed blocks are
+  // dropped unwritten and the header locks let go, so that the indexes are
+  // read again from their files.
+  virtual void abandon_changes(TableHandle& t) = 0;
+  // The handle of the table's open index that is the file id, -1 for none;
+  // *locked tells whether it holds the index's header lock.
+  virtual int handle_of(TableHandle& t, const platform::FileId& id, bool* locked) = 0;
+  // After a roll-back: every index whose header lock we hold reads its
+  // header again, dropping what it cached.
+  virtual void reread_held(TableHandle& t) = 0;
   // Closes every index of the table. 0 or -1 (closing goes on).
   virtual int close_all(TableHandle& t) = 0;
   // Reopens every index file of the table denying others write access

@@ -14,6 +14,7 @@
 
 namespace engine {
 struct KeyValue;
+struct JournalState;
 }
 
 namespace engine::ndx {
@@ -180,6 +181,20 @@ void hold_block(int32_t s, int32_t block);
 // A block of index x now differs from its file: it is written at the next
 // flush (or when evicted).
 void mark_changed(IndexHandle& x, int32_t s);
+
+// The journal of the write under way on the owner table of x, or null.
+engine::JournalState* journal_of(const IndexHandle& x);
+// Saves the header of x as the file holds it, before a key changes it
+// within a write (and with it which blocks the file held then).
+void save_header(IndexHandle& x);
+
+// Finishes the write under way on t: its index blocks written and its
+// journal marked finished; the next record written starts another. 0 or -1.
+int settle_journal(TableHandle& t);
+// Before the header of index x is read: a writer of its table that died
+// is rolled back first, when nobody holds the table's header. 1 after a
+// roll-back, 0, -1 after a message.
+int recover_owner(TableHandle& t);
 
 // Cache and blocks.
 int32_t cache_take(int i);     // a free slot (evicting when needed); -1 after a message

@@ -298,8 +298,8 @@ void update_separator(IndexHandle& x, int level, const uint8_t* k) {
   for (int a = level - 1; a >= 0; --a) {
     IndexBlock& p = slot(x.path_blocks[static_cast<size_t>(a)]);
     if (p.position < count(p.data)) {
-      std::memcpy(entry(p.data, el, p.position) + 8, k, static_cast<size_t>(ndx_key_length(x)));
       mark_changed(x, x.path_blocks[static_cast<size_t>(a)]);
+      std::memcpy(entry(p.data, el, p.position) + 8, k, static_cast<size_t>(ndx_key_length(x)));
       return;
     }
   }
@@ -314,8 +314,8 @@ void raise_rightmost(IndexHandle& x, const uint8_t* k) {
     IndexBlock& p = slot(x.path_blocks[a]);
     const int n = count(p.data);
     if (p.position != n || 4 + (n + 1) * el > NDX_BLOCK_SIZE) continue;
-    std::memcpy(entry(p.data, el, n) + 8, k, static_cast<size_t>(klen));
     mark_changed(x, x.path_blocks[a]);
+    std::memcpy(entry(p.data, el, n) + 8, k, static_cast<size_t>(klen));
   }
 }
 
@@ -333,8 +333,10 @@ int index_add_key(int i, int32_t rec, const uint8_t* k) {
     if (!is_leaf(current(x).data) && top_or_bottom(i, true) < 0) return -1;
     IndexBlock& leaf = current(x);
     leaf.position = static_cast<int16_t>(count(leaf.data));
+    save_header(x);
     raise_rightmost(x, k);
   }
+  save_header(x);
   ndx_set_counter(x, static_cast<uint16_t>(x.counter_seen + 1));
   uint8_t e[NDX_KEY_MAX + 8];
   make_entry(e, ndx_entry_length(x), ndx_key_length(x), 0, rec, k);
@@ -344,13 +346,14 @@ int index_add_key(int i, int32_t rec, const uint8_t* k) {
   return result < 0 ? -1 : 0;
 }
 
-int I3REMOVE(int i, int32_t rec, const uint8_t* k) {
+int index_remove_key(int i, int32_t rec, const uint8_t* k) {
   IndexHandle* xp = handle_or_report(i, "I3REMOVE");
   if (!xp) return -1;
   IndexHandle& x = *xp;
   const int r = index_find_entry(i, rec, k);
   if (r < 0) return -1;
   if (r != SEEK_FOUND) return 1;
+  save_header(x);
   ndx_set_counter(x, static_cast<uint16_t>(x.counter_seen + 1));
   const int el = ndx_entry_length(x);
   uint8_t scratch[SCRATCH];

@@ -1,13 +1,11 @@
-// Sharing and locking: shared opens with the network wait, the lock regions
-// of tables, the table lock states, and the side-file routines.
+// Sharing and locking of files: shared opens with the network wait, locks
+// of byte regions, and the side-file routines.
 #include "engine/lock.h"
 
 #include <cstring>
 
 #include "engine/error.h"
-#include "engine/index_hooks.h"
 #include "engine/reporter.h"
-#include "engine/table.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
 #include "platform/files.h"
@@ -32,10 +30,10 @@ const char* const IN_USE_ELSEWHERE = "This file is in use by someone else on the
 // Opens with the network wait while another user's sharing mode refuses
 // the open. On failure the status of the last attempt is returned.
 Status open_waiting(const std::string& path, Share share, Create create, const char* wait_text,
-                    int* handle) {
+                    int* handle, Access access = Access::read_write) {
   bool waited = false;
   for (;;) {
-    Status s = platform::files().open(path, Access::read_write, share, create, handle);
+    Status s = platform::files().open(path, access, share, create, handle);
     if (!s.is(Err::in_use)) {
       if (waited) reporter().network_wait("", "");
       return s;
@@ -43,13 +41,6 @@ Status open_waiting(const std::string& path, Share share, Create create, const c
     waited = true;
     if (reporter().network_wait(path, wait_text) != WAIT_RETRY) return s;
   }
-}
-
-// Releases a region the table recorded as held, whatever locking_enabled
-// says now: a lock taken before locking was switched off must still go.
-bool release(TableHandle& t, uint64_t offset, uint64_t length) {
-  const Status s = platform::files().unlock(t.dbf_fd, offset, length);
-  return s.ok() || s.is(Err::no_locks);
 }
 
 std::string side_path(const std::string& path, const std::string& ext) {
@@ -75,27 +66,6 @@ int open_or_report(const std::string& path, Share share, Create create, const ch
 
 int side_open(const std::string& path, const std::string& ext, Share share, Create create) {
   return open_or_report(side_path(path, ext), share, create, IN_USE_ELSEWHERE);
-}
-
-// Reopens the current table's file and indexes for update or for shared
-// use, letting go of every lock first.
-int reopen_current(bool for_update) {
-  TableHandle* t = table_needed();
-  if (!t) return -1;
-  unlock(-1);
-  std::string base, ext;
-  split_path(t->path, &base, &ext);
-  if (!for_update) {
-    int result = side_return_shared(base, ext, &t->dbf_fd);
-    if (index_hooks().reopen_all(*t, false) != 0) result = -1;
-    return result;
-  }
-  if (side_take_for_update(base, ext, &t->dbf_fd) != 0) return -1;
-  if (index_hooks().reopen_all(*t, true) != 0) {
-    side_return_shared(base, ext, &t->dbf_fd);
-    return -1;
-  }
-  return 0;
 }
 
 struct PartLock {
@@ -130,6 +100,19 @@ int share_open(int mode, const std::string& path) {
   }
   const Create create = mode == SHARE_OPEN ? Create::open_existing : Create::create_or_truncate;
   return open_or_report(path, Share::deny_none, create, EXCLUSIVE_ELSEWHERE);
+}
+
+int share_open_existing(const std::string& path, bool* read_only) {
+  *read_only = false;
+  int h = -1;
+  Status s = open_waiting(path, Share::deny_none, Create::open_existing, EXCLUSIVE_ELSEWHERE, &h);
+  if (s.is(Err::access)) {
+    s = open_waiting(path, Share::deny_none, Create::open_existing, EXCLUSIVE_ELSEWHERE, &h, Access::read);
+    *read_only = s.ok();
+  }
+  if (s.ok()) return h;
+  engine_error(s.is(Err::in_use) || s.is(Err::access) ? ERR_ACCESS : ERR_OPEN, {path});
+  return -1;
 }
 
 bool share_close(int handle) { return handle < 0 || platform::files().close(handle).ok(); }
@@ -168,103 +151,6 @@ int unlock_region(int handle, uint64_t offset, uint64_t length) {
   const Status s = platform::files().unlock(handle, offset, length);
   return s.ok() || s.is(Err::no_locks) ? 0 : -1;
 }
-
-int lock_record(int32_t recno, bool wait) {
-  if (!locking_enabled) return 0;
-  TableHandle* t = table_needed();
-  if (!t) return -1;
-  if (t->lock_state == LOCK_FILE) return 0;
-  if (recno > 0 && t->lock_recno == recno) return 0;
-  if (recno == 0 && t->lock_state == LOCK_HEADER) return 0;
-  if (recno < 0) {
-    if (unlock(-1) != 0) return -1;
-  } else if (recno > 0 && t->lock_recno > 0) {
-    if (unlock(t->lock_recno) != 0) return -1;
-  }
-  const uint64_t offset = recno > 0 ? LOCK_BASE + static_cast<uint64_t>(recno) : LOCK_BASE;
-  const uint64_t length = recno < 0 ? LOCK_WHOLE_LENGTH : 1;
-  const char* text = recno < 0    ? "File is already in use"
-                     : recno == 0 ? "File header is already in use"
-                                  : "Current record is already in use";
-  bool waited = false;
-  for (;;) {
-    const int r = lock_region(t->dbf_fd, wait, offset, length);
-    if (r == 0) break;
-    if (r == -1 || !wait) {
-      if (waited) reporter().network_wait("", "");
-      return r;
-    }
-    // Let the holder finish its index work before we ask again.
-    index_hooks().release_header_lock(*t);
-    waited = true;
-    if (reporter().network_wait(t->path, text) != WAIT_RETRY) return -2;
-  }
-  if (recno < 0) {
-    t->lock_state = LOCK_FILE;
-    t->lock_recno = 0;
-    t->known_count = -1;  // counted afresh now that nobody else can append
-  } else if (recno == 0) {
-    t->lock_state = LOCK_HEADER;
-  } else {
-    t->lock_recno = recno;
-  }
-  if (waited) reporter().network_wait("", "");
-  return 0;
-}
-
-int unlock(int32_t what) {
-  TableHandle* t = table_needed();
-  if (!t) return -1;
-  int result = 0;
-  if (what == -1 && index_hooks().flush(*t) != 0) result = -1;
-  bool ok = true;
-  if (t->lock_state == LOCK_FILE) {
-    if (what == -1) {
-      ok = release(*t, LOCK_BASE, LOCK_WHOLE_LENGTH);
-      t->lock_state = LOCK_NONE;
-      t->lock_recno = 0;
-      t->known_count = -1;
-      t->read_ahead_length = 0;
-    }
-  } else {
-    if (t->lock_state == LOCK_HEADER && (what == -1 || what == 0)) {
-      ok = release(*t, LOCK_BASE, 1) && ok;
-      t->lock_state = LOCK_NONE;
-    }
-    if (t->lock_recno > 0 && (what == -1 || what > 0)) {
-      ok = release(*t, LOCK_BASE + static_cast<uint64_t>(t->lock_recno), 1) && ok;
-      t->lock_recno = 0;
-    }
-  }
-  if (!ok) {
-    engine_error(ERR_UNLOCK, {t->path});
-    result = -1;
-  }
-  return result;
-}
-
-int unlock_record_and_flush() {
-  TableHandle* t = table_needed();
-  if (!t) return -1;
-  int result = unlock(1);
-  if (index_hooks().flush(*t) != 0) result = -1;
-  return result;
-}
-
-int lock_table_and_indexes() {
-  TableHandle* t = table_needed();
-  if (!t) return -1;
-  if (unlock(-1) != 0) return -1;
-  if (lock_record(-1, true) != 0 || index_hooks().lock_all(*t) != 0) {
-    unlock(-1);
-    return -1;
-  }
-  return 0;
-}
-
-int table_take_for_update() { return reopen_current(true); }
-
-int table_return_shared() { return reopen_current(false); }
 
 int side_open_update(const std::string& path, const std::string& ext) {
   return side_open(path, ext, Share::deny_write, Create::open_existing);

@@ -25,6 +25,10 @@ void lock_set_enabled(int16_t flag);
 // through the network wait while another user holds the file exclusively.
 // The handle, or -1 after the message.
 int share_open(int mode, const std::string& path);
+// An existing file as share_open opens it; one that may only be read (its
+// permissions, a read-only file system) is opened for reading, and
+// *read_only says so.
+int share_open_existing(const std::string& path, bool* read_only);
 // Closes a handle from share_open; false when the close failed.
 bool share_close(int handle);
 
@@ -32,17 +36,6 @@ bool share_close(int handle);
 int lock_region(int handle, bool wait, uint64_t offset, uint64_t length);
 // 0 or -1 (callers report code 450).
 int unlock_region(int handle, uint64_t offset, uint64_t length);
-
-// On the current table: recno > 0 that record, 0 the header, < 0 the whole
-// file. 0, -2 refused (the user gave up), -1 failure.
-int lock_record(int32_t recno, bool wait);
-// -1 every lock of the current table (flushing its indexes first), 0 the
-// header lock, > 0 the record lock. 0 or -1.
-int unlock(int32_t what);
-int unlock_record_and_flush();
-int lock_table_and_indexes();
-int table_take_for_update();
-int table_return_shared();
 
 // A path without its extension, and the extension (empty when it has none).
 void split_path(const std::string& path, std::string* base, std::string* ext);
@@ -77,3 +70,6 @@ int side_read_string(SideReader* reader, char* buffer, int max);
 int side_read_bytes(SideReader* reader, void* buffer, int count);
 
 }  // namespace engine
+
+// The lock protocol of tables, which every user of these locks needs too.
+#include "engine/table_lock.h"

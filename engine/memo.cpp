@@ -20,7 +20,7 @@ namespace engine {
 
 namespace {
 
-int memo_type_setting = MEMO_TYPE_IV;
+int memo_type_setting = MEMO_TYPE_III;
 
 constexpr int III_BLOCK = 512;
 // A dBASE III text ends with two end marks, as dBASE itself writes them:
@@ -67,6 +67,39 @@ std::string memo_path_of(const std::string& table_path) {
 // dBASE IV write; memo files without it are dBASE III files of other
 // programs and are kept in that layout.
 bool has_mark(const uint8_t* head) { return head[18] == 0x02 && head[19] == 0x01; }
+
+// The layout of a memo file with the mark: the one its first memo block
+// was written in, so that a file keeps its layout whatever the setting is
+// now (the dBASE III writer would take a free-list entry for the end of the
+// file and write over the memos behind it). A file without a memo yet
+// takes the setting's layout. A dBASE IV block starts with the FF FF of a
+// memo or with a free-list entry, two block numbers with NULs among their
+// first four bytes; a dBASE III block with text, and a short text with its
+// two end marks. What looks like neither is taken for dBASE IV, whose
+// writer leaves a dBASE III text in place.
+int layout_of_marked(int fd, const uint8_t* head) {
+  if ((head[20] | head[21] << 8) != III_BLOCK) return MEMO_TYPE_IV;
+  uint8_t first[8];
+  size_t got = 0;
+  if (!read_at(fd, III_BLOCK, first, sizeof first, &got) || got == 0) return memo_type_setting;
+  // Anything of dBASE IV at block 1 has at least 8 bytes.
+  if (got < sizeof first) return MEMO_TYPE_III;
+  if (first[0] == 0xFF && first[1] == 0xFF) return MEMO_TYPE_IV;
+  for (int i = 0; i < 4; ++i) {
+    if (first[i] == 0x1A) return first[i + 1] == 0x1A ? MEMO_TYPE_III : MEMO_TYPE_IV;
+    if (first[i] == 0) return MEMO_TYPE_IV;
+  }
+  return MEMO_TYPE_III;
+}
+
+// Takes the layout of the memo file just opened as fd into t: a file with
+// the mark by its contents, with the block size of its header for dBASE IV;
+// one without (or too short to tell) in the dBASE III layout.
+void take_layout(TableHandle* t, int fd, const uint8_t* head, bool have_head) {
+  t->memo_layout = have_head && has_mark(head) ? static_cast<int16_t>(layout_of_marked(fd, head)) : MEMO_TYPE_III;
+  const int size = have_head ? head[20] | (head[21] << 8) : 0;
+  t->memo_block_size = static_cast<int16_t>(t->memo_layout == MEMO_TYPE_IV && size >= 64 ? size : III_BLOCK);
+}
 
 // An open table by number, or null after "No Open Database".
 TableHandle* open_table(int table) {
@@ -169,8 +202,16 @@ int memo_open_plain(int table) {
   const int fd = share_open(SHARE_OPEN, memo_path_of(t->path));
   if (fd < 0) return -1;
   t->memo_fd = fd;
-  t->memo_block_size = III_BLOCK;
-  t->memo_layout = MEMO_TYPE_III;
+  // No checks: a header too short to read is a dBASE III file.
+  uint8_t head[24];
+  size_t got = 0;
+  if (!read_at(fd, 0, head, sizeof head, &got)) {
+    engine_error(ERR_READ, {"MEMO File: ", memo_path_of(t->path)});
+    share_close(fd);
+    t->memo_fd = -1;
+    return -1;
+  }
+  take_layout(t, fd, head, got == sizeof head);
   return 0;
 }
 
@@ -190,8 +231,7 @@ int memo_open_checked(int table) {
   }
   t->memo_fd = fd;
   if (!has_mark(head)) {
-    t->memo_block_size = III_BLOCK;
-    t->memo_layout = MEMO_TYPE_III;
+    take_layout(t, fd, head, true);
     return 0;
   }
   char name[9] = {};
@@ -202,9 +242,7 @@ int memo_open_checked(int table) {
     t->memo_fd = -1;
     return -1;
   }
-  const int size = head[20] | (head[21] << 8);
-  t->memo_block_size = static_cast<int16_t>(size >= 64 ? size : III_BLOCK);
-  t->memo_layout = MEMO_TYPE_IV;
+  take_layout(t, fd, head, true);
   return 0;
 }
 

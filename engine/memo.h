@@ -12,7 +12,9 @@ constexpr int MEMO_TYPE_IV = 4;
 constexpr int MEMO_MAX_LENGTH = 32767;
 constexpr int MEMO_TEXT_MAX = 5120;  // what the program's callers read
 
-// The memo layout the configuration asks for (MEMO_TYPE_IV by default).
+// The memo layout the configuration asks for (MEMO_TYPE_III by default):
+// the layout of memo files that hold no memo yet. A file that holds memos
+// is written in the layout they are in.
 void memo_set_type(int type);
 int memo_type();
 

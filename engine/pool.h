@@ -41,7 +41,7 @@ class Pool {
 
   // Returns an element to the free list: 0, or -1 after code 950 for a
   // number that is not an element in use.
-  int H4FREE(int n) {
+  int release(int n) {
     if (!in_use(n)) {
       engine_error(ERR_OVERWRITTEN, {"H4FREE"});
       return -1;
@@ -51,6 +51,7 @@ class Pool {
     free_.push_back(n);
     return 0;
   }
+  int H4FREE(int n) { return release(n); }
 
   bool in_use(int n) const {
     return n >= 0 && static_cast<size_t>(n) < used_.size() && used_[static_cast<size_t>(n)];

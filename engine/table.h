@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/field.h"
+#include "engine/filter.h"
+#include "engine/journal.h"
 #include "platform/files.h"
 
 namespace engine {
@@ -35,10 +37,6 @@ struct FieldDescriptor {
   int16_t offset = 0;  // position in the record buffer; the first field is at 1
 };
 
-// Looks at the current record: 0 accepts it, a positive value rejects it, a
-// negative value is a failure (already reported).
-using RecordFilter = std::function<int()>;
-
 struct TableHandle {
   int16_t prev = -1;  // the list of open tables
   int16_t next = -1;
@@ -66,10 +64,13 @@ struct TableHandle {
   uint64_t read_ahead_offset = 0;
   size_t read_ahead_length = 0;
   int32_t known_count = -1;
+  uint64_t known_size = 0;  // the file length when known_count was counted
   uint8_t version = 0;
   uint8_t update_date[3] = {};  // years since 1900, month, day
   int32_t header_count = 0;
   int16_t header_length = 0;
+  JournalState journal;  // what the write under way would overwrite
+  bool read_only = false;  // opened for reading: the file may not be written
 };
 
 // Creates the pools once; later calls do nothing. -1 when memory is short.
@@ -124,36 +125,6 @@ int32_t table_recno();
 void record_blank();
 char* record_buffer();
 int record_length();
-
-// Fields of the current table by 0-based number.
-int field_number(const char* name);
-int field_count();
-int field_index(int position);  // 1-based position -> number, or -1
-const FieldDescriptor* field_descriptor(int n);
-int field_type(int n);
-int field_length(int n);
-int field_decimals(int n);
-char* field_ptr(int n);
-const char* field_string(int n);
-double field_double(int n);
-int field_logical(int n);
-// C and D take a const char*, N and F a const double*, L a const int16_t*.
-// 0 stored; -2 not a date (left blank); -3 too large (stars stored);
-// -4 null value; -5 a type that takes no value.
-int field_put(int n, const void* value);
-// The same with a value of one kind; -5 also when the field's type takes
-// another kind (text for C and D, a number for N and F, a flag for L), and
-// the field is left as it was.
-int field_put_text(int n, const char* text);
-int field_put_number(int n, double value);
-int field_put_logical(int n, int16_t value);
-
-int table_add_filter(RecordFilter fn);
-int table_drop_filter();
-int table_filtered();
-int table_skip_filtered(int32_t n);
-int table_top_filtered();
-int table_bottom_filtered();
 
 // Today's date as stored in a header: years since 1900, month, day.
 void today_header_date(uint8_t date[3]);

@@ -11,6 +11,7 @@
 #include "engine/table.h"
 #include "expr/dates.h"
 #include "forms/workspace.h"
+#include "platform/display.h"
 #include "platform/keycodes.h"
 #include "platform/memory.h"
 #include "platform/video.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/window.h"
 
 namespace forms {
 
@@ -326,26 +328,50 @@ void fit_window() {
   form.window_columns = static_cast<int16_t>(std::min<int>(FORM_WINDOW_COLUMNS, form.column_count));
 }
 
-void show_form_window() {
-  uint16_t row[FORM_WINDOW_COLUMNS];
+namespace {
+
+// The attribute a cell is shown in. A terminal without colours shows only
+// underline, bright and reverse: there the cells of a filled-out form that
+// take input are underlined (foreground 1 on black, bright kept), or they
+// could not be told from the text around them.
+uint8_t shown_colour(int line, int column, bool colours) {
+  const uint8_t colour = form_colour(line, column);
+  if (colours || form.kind != FORM_FILLED || form_protected(line, column)) return colour;
+  return ui::make_attr(0, (colour & 0x08) | 1);
+}
+
+// The form's window of cells on screen lines 1 to 23 (cleared first with
+// clear): beneath the windows shown, where dialogs and notices stand over
+// the form, or over everything for the viewer that takes the whole screen.
+void draw_form(bool clear, bool over_windows) {
+  auto put = [over_windows](int row, int col, uint16_t cell) {
+    if (over_windows)
+      ui::screen_put_cell(row, col, cell);
+    else
+      ui::window_put_beneath(row, col, cell);
+  };
+  if (clear) {
+    const auto& c = config::active_config;
+    const uint16_t blank = platform::make_cell(' ', ui::make_attr(c.main_bg, c.main_fg));
+    for (int r = 1; r <= FORM_WINDOW_LINES; ++r)
+      for (int col = 0; col < platform::SCREEN_COLS; ++col) put(r, col, blank);
+  }
   const int cols = std::min<int>(form.window_columns, form.column_count - form.first_column);
+  const bool colours = platform::display().colour();
   for (int i = 0; i < form.window_lines; ++i) {
     const int line = form.first_line + i;
     if (line >= form.line_count || cols <= 0) break;
     for (int c = 0; c < cols; ++c)
-      row[c] = platform::make_cell(form_char(line, form.first_column + c), form_colour(line, form.first_column + c));
-    ui::screen_goto(1 + i, 0);
-    ui::screen_copy_in(1, cols, row);
+      put(1 + i, c,
+          platform::make_cell(form_char(line, form.first_column + c), shown_colour(line, form.first_column + c, colours)));
   }
 }
 
-void show_form_screen() {
-  const auto& c = config::active_config;
-  ui::screen_goto(1, 0);
-  ui::screen_fill(FORM_WINDOW_LINES, platform::SCREEN_COLS,
-                  platform::make_cell(' ', ui::make_attr(c.main_bg, c.main_fg)));
-  show_form_window();
-}
+}  // namespace
+
+void show_form_window() { draw_form(false, false); }
+
+void show_form_screen() { draw_form(true, false); }
 
 uint16_t form_view(const char* title, const char* bottom_text, const char* answer_keys) {
   using namespace platform;
@@ -373,7 +399,7 @@ uint16_t form_view(const char* title, const char* bottom_text, const char* answe
 
   uint16_t result = KB_ESC;
   for (;;) {
-    show_form_screen();
+    draw_form(true, true);
     ui::screen_printf_at(24, 66, line_attr, "L%03d C%03d", form.first_line + form.cursor_line + 1,
                          form.first_column + form.cursor_column + 1);
     ui::screen_goto(24, std::min(text_end + 2, SCREEN_COLS - 1));

@@ -241,7 +241,10 @@ Status PosixFiles::sync(int handle) {
 
 Status PosixFiles::lock(int handle, uint64_t offset, uint64_t length) {
   if (length == 0) return ok_status();
-  const int e = set_lock(handle, F_WRLCK, offset, length);
+  int e = set_lock(handle, F_WRLCK, offset, length);
+  // A handle open for reading only takes a shared lock, which keeps
+  // writers out as long as it is held.
+  if (e == EBADF) e = set_lock(handle, F_RDLCK, offset, length);
   if (e == 0) return ok_status();
   if (e == EAGAIN || e == EACCES) return {Err::locked, e};
   if (lock_unsupported(e)) return {Err::no_locks, e};

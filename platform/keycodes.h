@@ -7,6 +7,7 @@
 namespace platform {
 
 enum KeyCode : uint16_t {
+  KB_CTRL_C = 3,
   KB_BACKSPACE = 8,
   KB_TAB = 9,
   KB_CTRL_ENTER = 10,

@@ -16,9 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 #include "platform/shutdown.h"
 #include "platform/terminal_info.h"
 
@@ -81,6 +83,29 @@ constexpr const char* MOUSE_ON = "\033[?1003h\033[?1006h";
 constexpr const char* MOUSE_OFF = "\033[?1006l\033[?1003l";
 
 const char* SIZE_MESSAGE = "Please make this terminal at least 80 columns by 25 lines";
+const char* SIZE_WAY_OUT = "Esc or Ctrl+C leaves Pendrix DataBase without saving what is being typed.";
+
+// The words of text in lines of at most width columns (a word longer than
+// a line is cut).
+std::vector<std::string> wrapped(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t end = std::min(text.find(' ', i), text.size());
+    const std::string word = text.substr(i, end - i);
+    i = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  for (auto& l : lines)
+    if (static_cast<int>(l.size()) > width) l.resize(static_cast<size_t>(std::max(width, 0)));
+  return lines;
+}
 
 // What a crash must still give back: the terminal's modes and its own
 // screen. Kept in plain memory so that the signal handler can use it.
@@ -141,7 +166,7 @@ bool TerminalDisplay::open(std::string& error) {
     own_fd_ = true;
   }
   TerminalInfo info;
-  if (!read_terminal_info(out_fd_, info, error)) {
+  if (!read_terminal_info(nullptr, out_fd_, info, error)) {
     close();
     return false;
   }
@@ -151,7 +176,8 @@ bool TerminalDisplay::open(std::string& error) {
     close();
     return false;
   }
-  depth_ = colour_depth(info.colours, info.pairs);
+  depth_ = colour_depth(info.colours, info.pairs, info.direct);
+  choose_colour_type();
   xterm_modes_ = takes_xterm_modes();
 
   if (tcgetattr(in_fd_, &saved_) != 0) {
@@ -164,9 +190,44 @@ bool TerminalDisplay::open(std::string& error) {
   raw_ = true;
   // A crash must also turn off the mouse reports and the key modes.
   arm_crash_restore(out_fd_, saved_,
-                    xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF + info.leave_screen : info.leave_screen);
+                    (xterm_modes_ ? std::string(MOUSE_OFF) + XTERM_MODES_OFF : std::string()) + info.cursor_reset +
+                        info.leave_screen + info.clear_at_end);
+  clear_at_end_ = info.clear_at_end;
   erase_ = saved_.c_cc[VERASE] == 8 ? 8 : 127;
   return true;
+}
+
+void TerminalDisplay::choose_colour_type() {
+  const char* term = std::getenv("TERM");
+  if (!term) return;
+  // The screen is drawn through another description of the same terminal
+  // when it gives the colours at the depth wanted.
+  auto try_type = [this](const std::string& type, ColourDepth wanted) {
+    TerminalInfo other;
+    std::string ignored;
+    if (!read_terminal_info(type.c_str(), out_fd_, other, ignored) ||
+        colour_depth(other.colours, other.pairs, other.direct) != wanted)
+      return;
+    screen_type_ = type;
+    depth_ = wanted;
+  };
+  // Two terminals go by a name of eight colours though they take 256:
+  // xterm calls itself "xterm" (and says it is xterm in XTERM_VERSION), and
+  // tmux gives its panes "screen" unless told otherwise (it says it is
+  // tmux in TMUX, and brings 256 colours down to what its own terminal
+  // shows).
+  auto says = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  if (depth_ == ColourDepth::EIGHT && std::strcmp(term, "xterm") == 0 && says("XTERM_VERSION"))
+    try_type("xterm-256color", ColourDepth::PALETTE);
+  if (depth_ == ColourDepth::EIGHT && std::strcmp(term, "screen") == 0 && says("TMUX"))
+    try_type("screen-256color", ColourDepth::PALETTE);
+  // A terminal that says in COLORTERM that it takes direct colour, under a
+  // 256-colour type, is drawn through its family's direct-colour type.
+  if (depth_ == ColourDepth::PALETTE && colorterm_says_direct(std::getenv("COLORTERM")))
+    try_type(direct_colour_type(screen_type_.empty() ? term : screen_type_), ColourDepth::DIRECT);
 }
 
 void TerminalDisplay::close() {
@@ -191,7 +252,7 @@ void TerminalDisplay::begin() {
   if (in_file_ && out_file_) {
     fcntl(fileno(in_file_), F_SETFD, FD_CLOEXEC);
     fcntl(fileno(out_file_), F_SETFD, FD_CLOEXEC);
-    screen_ = newterm(nullptr, out_file_, in_file_);
+    screen_ = newterm(screen_type_.empty() ? nullptr : screen_type_.c_str(), out_file_, in_file_);
   }
   if (!screen_) {
     close();
@@ -205,15 +266,13 @@ void TerminalDisplay::begin() {
   nonl();
   typeahead(-1);  // never stop drawing because keys are waiting
   leaveok(stdscr, FALSE);
-  if (depth_ != ColourDepth::MONO && has_colors()) {
-    start_color();
+  if (depth_ != ColourDepth::MONO && has_colors() && start_color() == OK && COLOR_PAIRS >= pairs_needed(depth_)) {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    const int n = pairs_needed(depth_);
-    for (int p = 1; p < n; ++p) {
-      // Pair p is the attribute p ^ 7 (pair 0 is light grey on black).
-      const int attr = depth_ == ColourDepth::SIXTEEN ? (p ^ 7) : ((((p ^ 7) >> 3) << 4) | ((p ^ 7) & 7));
+    // Every attribute without its blink bit; those that share a pair set
+    // it alike.
+    for (int attr = 0; attr < 0x80; ++attr) {
       const TermStyle s = style_for(static_cast<uint8_t>(attr), depth_);
-      init_pair(static_cast<short>(p), s.fg, s.bg);
+      if (s.pair > 0) init_extended_pair(s.pair, s.fg, s.bg);
     }
   } else {
     depth_ = ColourDepth::MONO;
@@ -235,8 +294,11 @@ void TerminalDisplay::begin() {
 void TerminalDisplay::give_back_modes() {
   if (xterm_modes_) fputs(XTERM_MODES_OFF, out_file_);
   if (mouse_) fputs(MOUSE_OFF, out_file_);
-  if (shape_cap_) {
+  // The terminal's own cursor shape again, if it was changed.
+  if (shape_changed_) {
     if (const char* reset = string_capability("Se")) fputs(reset, out_file_);
+    shape_changed_ = false;
+    shown_shape_ = -1;
   }
   fflush(out_file_);
   curs_set(1);
@@ -247,6 +309,10 @@ void TerminalDisplay::end() {
   give_back_modes();
   mouse_ = false;
   endwin();
+  // Without an alternate screen the terminal would keep the program's
+  // screen, scrolled up by the shell's next prompt: it is cleared instead.
+  fputs(clear_at_end_.c_str(), out_file_);
+  fflush(out_file_);
   delscreen(screen_);
   screen_ = nullptr;
   begun_ = false;
@@ -286,11 +352,22 @@ void TerminalDisplay::show_size_message() {
   erase();
   std::string msg = SIZE_MESSAGE;
   msg += " (it is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ").";
-  mvaddnstr(0, 0, msg.c_str(), cols_);
+  std::vector<std::string> lines = wrapped(msg, cols_);
+  lines.push_back("");
+  for (const std::string& l : wrapped(SIZE_WAY_OUT, cols_)) lines.push_back(l);
+  for (int r = 0; r < rows_ && r < static_cast<int>(lines.size()); ++r) mvaddnstr(r, 0, lines[r].c_str(), cols_);
   curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
   message_shown_ = true;
+}
+
+void TerminalDisplay::leave_while_small() {
+  // The same orderly end as a termination signal: every file closed, the
+  // terminal given back; then a line that says why.
+  shutdown_run();
+  std::fputs("quorl: left while the terminal was smaller than 80 x 25\n", stderr);
+  std::exit(1);
 }
 
 void TerminalDisplay::draw_cell(int row, int col, uint16_t cell) {
@@ -339,19 +416,24 @@ void TerminalDisplay::present(Video& v) {
     curs_set(visible);
     shown_visible_ = visible;
   }
-  if (visible && shape_cap_) {
-    // A tall cursor (insert mode) is a block, the normal one an underline.
-    const int start = v.cursor_start & 0x1F;
-    const int shape = start + 1 < v.cursor_end ? 2 : 4;
-    if (shape != shown_shape_) {
-      putp(tparm(const_cast<char*>(shape_cap_), shape, 0, 0, 0, 0, 0, 0, 0, 0));
-      shown_shape_ = shape;
-    }
-  }
   wmove(stdscr, v.cursor_row, v.cursor_col);
   v.cursor_dirty = false;
   wnoutrefresh(stdscr);
   doupdate();
+  if (visible && shape_cap_) {
+    // A tall cursor (insert mode) is a steady block, the normal one a
+    // steady underline. The sequence goes through the screen's own stream
+    // after the update (putp would write to standard output, which need
+    // not be the terminal).
+    const int start = v.cursor_start & 0x1F;
+    const int shape = start + 1 < v.cursor_end ? 2 : 4;
+    if (shape != shown_shape_) {
+      fputs(tiparm(shape_cap_, shape), out_file_);
+      fflush(out_file_);
+      shown_shape_ = shape;
+      shape_changed_ = true;
+    }
+  }
 }
 
 void TerminalDisplay::hand_over() {
@@ -454,8 +536,12 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
       case Decoded::KEY:
         bytes_.erase(0, d.used);
         delay_passed = false;
-        // Keys typed while the screen cannot be shown would act unseen.
-        if (display_.too_small()) continue;
+        // Keys typed while the screen cannot be shown would act unseen;
+        // only the way out that the size notice offers is taken.
+        if (display_.too_small()) {
+          if (d.key == KB_ESC) display_.leave_while_small();
+          continue;
+        }
         key = d.key;
         return true;
       case Decoded::MOUSE:
@@ -465,6 +551,8 @@ bool TerminalKeys::next_key(bool wait, uint16_t& key) {
         if (!wait) return false;
         continue;
       case Decoded::IGNORED:
+        // Ctrl+C is no key anywhere else, but leaves the size notice.
+        if (display_.too_small() && d.used == 1 && bytes_[0] == KB_CTRL_C) display_.leave_while_small();
         bytes_.erase(0, d.used);
         delay_passed = false;
         continue;

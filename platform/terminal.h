@@ -47,8 +47,14 @@ class TerminalDisplay final : public Display {
   // request for a larger terminal).
   void handle_resize();
   bool too_small() const { return small_; }
+  // Ends the program as a termination signal would (the way out the size
+  // notice offers).
+  [[noreturn]] void leave_while_small();
 
  private:
+  // Picks the description the screen is drawn with: TERM's, or one of the
+  // same terminal with more colours when the environment says it has them.
+  void choose_colour_type();
   void read_size();
   void draw_cell(int row, int col, uint16_t cell);
   void show_size_message();
@@ -65,9 +71,11 @@ class TerminalDisplay final : public Display {
   termios saved_{};
   uint8_t erase_ = 127;
   ColourDepth depth_ = ColourDepth::MONO;
+  std::string screen_type_;  // the terminal type the screen is drawn with, when not $TERM
   bool xterm_modes_ = false;
   bool mouse_ = false;
   bool handed_over_ = false;
+  std::string clear_at_end_;
 
   ::screen* screen_ = nullptr;
   FILE* in_file_ = nullptr;
@@ -81,6 +89,7 @@ class TerminalDisplay final : public Display {
   uint16_t shadow_[SCREEN_ROWS * SCREEN_COLS] = {};
   const char* shape_cap_ = nullptr;
   int shown_shape_ = -1;
+  bool shape_changed_ = false;  // a shape was sent since the terminal was taken
   int shown_visible_ = -1;
 };
 

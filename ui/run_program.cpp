@@ -146,9 +146,9 @@ void command_shell() {
   std::memcpy(cover.border_chars, ui::BORDER_BLANK, sizeof cover.border_chars);
   ui::window_show(&cover);
   ui::screen_clear_plain();
-  // "\n   Type EXIT ...\n" from the top of the screen: the shell starts on
+  // The banner on the second line, centred; the shell starts on
   // the line after the banner.
-  ui::screen_printf_at(1, 0, 7, "%s", "                   Type EXIT to return to Pendrix DataBase");
+  ui::screen_printf_at(1, 0, 7, "%s", "                   Type exit to return to Pendrix DataBase");
   platform::bios_set_cursor_pos(2, 0);
   run_program(settings.swap_for_shell, "command", {});
   ui::window_hide(&cover);

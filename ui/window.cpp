@@ -37,6 +37,18 @@ std::vector<Window*>& live_windows() {
   return *live;
 }
 
+// Shown windows, the first shown first: the order they stand over the
+// screen beneath them.
+std::vector<Window*>& shown_windows() {
+  static auto* shown = new std::vector<Window*>;
+  return *shown;
+}
+
+void unlist_shown(Window* w) {
+  auto& shown = shown_windows();
+  shown.erase(std::remove(shown.begin(), shown.end(), w), shown.end());
+}
+
 bool valid(const Window* w) { return w && w->magic == WINDOW_MAGIC; }
 
 bool is_spare(const uint16_t* p) { return p == spare_contents || p == spare_saved; }
@@ -294,6 +306,7 @@ void window_show(Window* win) {
   current = win;
   win->state = WINDOW_SHOWN;
   save_area(win);
+  shown_windows().push_back(win);
   switch (win->opening) {
     case OPEN_ZOOM: draw_zoom(win); break;
     case OPEN_ROLL_DOWN: draw_roll_down(win); break;
@@ -307,12 +320,14 @@ void window_hide(Window* win) {
   if (!valid(win) || win->state != WINDOW_SHOWN || !win->saved_under) return;
   restore_area(win);
   win->state = WINDOW_CREATED;
+  unlist_shown(win);
   if (current == win) current = nullptr;
 }
 
 void window_free(Window* win) {
   if (!valid(win)) return;
   win->magic = 0;
+  unlist_shown(win);
   if (current == win) current = nullptr;
   if (!is_spare(win->contents)) platform::mem_free(win->contents);
   if (!is_spare(win->saved_under)) platform::mem_free(win->saved_under);
@@ -495,6 +510,20 @@ uint16_t window_restore_interior() {
   return 0;
 }
 
+void window_put_beneath(int row, int col, uint16_t cell) {
+  if (row < 0 || row >= platform::SCREEN_ROWS || col < 0 || col >= platform::SCREEN_COLS) return;
+  // What the first window shown over the cell keeps is what lies beneath
+  // all of them there. The full-screen window keeps the terminal's screen
+  // from before the start: everything the program draws stands on it.
+  for (const Window* w : shown_windows()) {
+    if (w == &full_screen_window || !w->saved_under) continue;
+    if (row < w->top || row > w->bottom || col < w->left || col > w->right) continue;
+    w->saved_under[(row - w->top) * (w->right - w->left + 1) + (col - w->left)] = cell;
+    return;
+  }
+  put(row, col, cell);
+}
+
 void full_screen_window_open() {
   window_create(OPEN_PLAIN, 0, 0, 0, BORDER_BLANK, 0, 79, 24, &full_screen_window);
   window_show(&full_screen_window);
@@ -525,6 +554,7 @@ SpareBuffers spare_screen_buffers() {
 void windows_reset() {
   // Release what is left so that the next test starts with no window.
   while (!live_windows().empty()) window_free(live_windows().back());
+  shown_windows().clear();
   current = nullptr;
 }
 

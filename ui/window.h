@@ -96,6 +96,13 @@ int window_scroll(int direction);
 uint16_t window_save_interior();
 uint16_t window_restore_interior();
 
+// Puts a cell of what lies beneath the shown windows (the form that
+// dialogs and notices stand over): where windows cover the cell it goes
+// into what the first of them shown puts back when it is hidden, elsewhere
+// onto the screen. The windows stay as they are, and hiding them shows the
+// cell as it was last drawn, not as it was when they came up.
+void window_put_beneath(int row, int col, uint16_t cell);
+
 // The window over the whole screen that keeps what was on it at start-up.
 extern Window full_screen_window;
 void full_screen_window_open();

@@ -365,6 +365,21 @@ TEST_F(ViewerCopy, WritesTheTextBlockAndRedrawsThePage) {
   EXPECT_EQ(f.viewer.top_line, 1);
 }
 
+TEST_F(ViewerCopy, ThePromptStandsOnClearedRowsOverAFullPage) {
+  Fixture f(numbered_lines(40, std::string(70, 'x') + " "));
+  f.keys.add({'t', KB_ESC});
+  f.run();
+  const Screen& asking = f.keys.seen.front();
+  EXPECT_EQ(trimmed_row(row_text(asking, 2)), "  If you want to write to a file enter the file name.");
+  EXPECT_EQ(trimmed_row(row_text(asking, 3)), "  If you want to print the file enter LPT1 or LPT2");
+  EXPECT_EQ(trimmed_row(row_text(asking, 4)), "");
+  EXPECT_EQ(trimmed_row(row_text(asking, 5)), "  ENTER:");
+  for (int row = 2; row <= 5; ++row) EXPECT_EQ(asking.cells[row][0].attr, ATTR_NORMAL) << row;
+  EXPECT_EQ(row_text(asking, 1).substr(0, 10), "xxxxxxxxxx") << "the page around the prompt stays";
+  EXPECT_EQ(row_text(asking, 6).substr(0, 10), "xxxxxxxxxx");
+  EXPECT_EQ(trimmed_row(f.row(2)), std::string(70, 'x') + " 2") << "the page comes back";
+}
+
 TEST_F(ViewerCopy, CancelledOrFailingCopiesLeaveTheViewAlone) {
   Fixture f(numbered_lines(40));
   f.keys.add({'T'});

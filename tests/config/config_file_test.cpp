@@ -34,6 +34,7 @@ class ConfigFileTest : public SettingsTest {
   }
   void TearDown() override {
     config_file_reset();
+    engine::memo_set_type(engine::MEMO_TYPE_III);
     ui::keyboard.macro_file_path.clear();
     SettingsTest::TearDown();
   }
@@ -89,6 +90,7 @@ TEST_F(ConfigFileTest, AllZerosAfterTheMarkIsAcceptedWithTheFormSizeRepaired) {
   bytes[0] = 1;
   dir.write("QUORL.CNF", bytes);  // found whatever the case of its name
   paths.config_path = dir.file("quorl.cnf");
+  engine::memo_set_type(engine::MEMO_TYPE_IV);
   EXPECT_EQ(config_load(0), 0);
   EXPECT_EQ(active_config.max_form_lines, 132);
   EXPECT_EQ(active_config.max_form_columns, 132);
@@ -98,7 +100,6 @@ TEST_F(ConfigFileTest, AllZerosAfterTheMarkIsAcceptedWithTheFormSizeRepaired) {
   EXPECT_FALSE(ui::beep_on_error);
   EXPECT_FALSE(ui::beep_on_save);
   EXPECT_EQ(engine::memo_type(), engine::MEMO_TYPE_III);
-  engine::memo_set_type(engine::MEMO_TYPE_IV);
 }
 
 TEST_F(ConfigFileTest, ApplyMakesTheFileActiveAndTellsTheWorkingCopies) {
@@ -109,6 +110,7 @@ TEST_F(ConfigFileTest, ApplyMakesTheFileActiveAndTellsTheWorkingCopies) {
     r.printer_port = 2;
     r.beep_on_error = 0;
     r.main_fg = 14;
+    r.dbase4_memo = 1;
     std::strcpy(r.program_dir, "/stored/elsewhere/");
   }));
   static std::vector<int> seen;
@@ -122,6 +124,7 @@ TEST_F(ConfigFileTest, ApplyMakesTheFileActiveAndTellsTheWorkingCopies) {
   EXPECT_EQ(printer_port_in_use, 2);
   EXPECT_FALSE(ui::beep_on_error);
   EXPECT_TRUE(ui::beep_on_save);
+  EXPECT_EQ(engine::memo_type(), engine::MEMO_TYPE_IV);
   EXPECT_EQ(seen, std::vector<int>{200});
   // The program directory is never kept for a save, and the one in a file
   // never replaces the directory the program runs from.

@@ -56,7 +56,7 @@ TEST_F(ConfigRecordTest, DefaultsAsTheFileImage) {
   EXPECT_EQ(field_at(b, 3074), "/home/user/data/");
   EXPECT_EQ(b[3219], 0);
   EXPECT_EQ(field_at(b, 3220), "MM/DD/YY");
-  EXPECT_EQ(b[3229], 1);
+  EXPECT_EQ(b[3229], 0);  // new memo files in the dBASE III layout
   EXPECT_EQ(b[3230], 1);
   EXPECT_EQ(b[3231], 1);
   EXPECT_EQ(b[3232], 0);

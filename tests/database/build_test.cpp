@@ -69,7 +69,7 @@ class BuildTest : public DatabaseTest {
   }
   void TearDown() override {
     set_relations(nullptr);
-    engine::memo_set_type(engine::MEMO_TYPE_IV);
+    engine::memo_set_type(engine::MEMO_TYPE_III);
     DatabaseTest::TearDown();
   }
   // A table as python3-dbfread reads it: its fields, then one line a
@@ -217,6 +217,47 @@ TEST_F(BuildTest, ANewCopyOfTheFormTakesTheSelectedRecordsWithMemosCrossing) {
   EXPECT_EQ(workspace.form_field_names, (std::vector<std::string>{"NAME", "CITY", "AGE", "NOTES", "REMARK"}));
   EXPECT_EQ(workspace.field_calcs[REMARK], "UPPER(NAME)");
   EXPECT_EQ(engine::table_list().size(), 1u);
+}
+
+TEST_F(BuildTest, ABuildOfAllEndsShowingTheLastRecordWhole) {
+  // The due date lies where the notice of a build of all records stands,
+  // its first cells beside it: the form drawn for each record goes beneath
+  // the notice, and what shows when it closes is the last record's date,
+  // not the one the notice covered when it came up.
+  forms::workspace_reset();
+  engine::table_close_all();
+  std::vector<std::string> lines(8, "~");
+  lines[0] = "Item~" + std::string(20, ' ') + "~Qty~     ~";
+  lines[5] = std::string(10, '~') + "Due~" + std::string(8, ' ') + "~";
+  open_with_form("orders", {field("ITEM", 'C', 20), field("QTY", 'N', 5), field("DUE", 'D', 8)}, lines, 78,
+                 {"ITEM", "QTY", "DUE"});
+  append({"Bolts", "10", "20241221"});
+  append({"Nuts", "0", "20251221"});
+  append({"Washers", "7", "20261221"});
+  keys({'N', KB_CTRL_BACKSPACE});
+  type("copy");
+  keys({KB_ENTER, KB_F10});
+  type("QTY > 0");
+  keys({KB_F10, 'Y', 'A', ' '});
+  database::database_build_command();
+
+  const std::string* end = nullptr;
+  for (const std::string& s : answers.screens)
+    if (s.find("2 records found, 2 of them were written") != std::string::npos) end = &s;
+  ASSERT_NE(end, nullptr);
+  std::vector<std::string> rows;
+  for (size_t at = 0; at <= end->size();) {
+    const size_t nl = std::min(end->find('\n', at), end->size());
+    rows.push_back(end->substr(at, nl - at));
+    at = nl + 1;
+  }
+  ASSERT_GT(rows.size(), 6u);
+  EXPECT_EQ(rows[1].substr(5, 7), "Washers") << *end;
+  EXPECT_EQ(rows[6].substr(14, 8), "12/21/26") << *end;
+  // The message asks for a key once.
+  size_t asks = 0;
+  for (size_t at = end->find("Press any key"); at != std::string::npos; at = end->find("Press any key", at + 1)) ++asks;
+  EXPECT_EQ(asks, 1u) << *end;
 }
 
 TEST_F(BuildTest, AnAlternateFormDefinesTheNewTable) {

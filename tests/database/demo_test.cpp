@@ -61,8 +61,8 @@ TEST_F(DemoTest, TheSampleDatabaseOpensWithItsOwnForm) {
   database::close_all();
 
   // The memo file is a plain dBASE III one: a memo written later with the
-  // default (dBASE IV) setting still goes out in the dBASE III layout, which
-  // the other dBASE tools read.
+  // dBASE IV setting still goes out in the dBASE III layout, which the
+  // other dBASE tools read.
   const auto dbt = forms_test::file_bytes(base + ".dbt");
   ASSERT_GE(dbt.size(), 24u);
   EXPECT_FALSE(dbt[18] == 0x02 && dbt[19] == 0x01);

@@ -1,6 +1,7 @@
 // Journeys of record entry in the built program: adding, revising, finding
 // and deleting records of the sample database, read back by another dBASE
-// reader; and two users revising one record at the same time.
+// reader; two users revising one record at the same time; and a copy of
+// the sample built with its memos, read by two other dBASE readers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,6 +135,65 @@ TEST_F(RecordsE2E, AddReviseSearchAndDeleteThroughTheForm) {
   EXPECT_NE(out.find("37 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Linus|Espoo|None|"), std::string::npos) << out;
   EXPECT_NE(out.find("deleted Grace Hopper|Arlington|1906-12-09|True|5000"), std::string::npos) << out;
+}
+
+TEST_F(RecordsE2E, ABuiltCopyHasMemosTheOtherDbaseReadersRead) {
+  // Database-Build of every record into a new copy of the form, with the
+  // settings a new installation has (no quorl.cnf).
+  a = start();
+  open_people(*a);
+  a->keys({"d"});
+  ASSERT_TRUE(a->wait_for("Build"));
+  a->keys({"b"});
+  ASSERT_TRUE(a->wait_for("A)lternate or N)ew form"));
+  a->keys({"n"});
+  ASSERT_TRUE(a->wait_for("Filename:"));
+  a->keys({"C-BSpace"});
+  a->type("pcopy");
+  a->keys({"Enter"});
+  ASSERT_TRUE(a->wait_for("Field Setup"));
+  a->keys({"F10"});
+  ASSERT_TRUE(a->wait_for("Enter selection criteria expression:"));
+  a->type("SALARY > 0");
+  a->keys({"F10"});
+  ASSERT_TRUE(a->wait_for("Build new database (Y/N)?"));
+  a->keys({"y"});
+  ASSERT_TRUE(a->wait_for("A)ll found"));
+  a->keys({"a"});
+  ASSERT_TRUE(a->wait_for("36 records found, 36 of them were written"));
+  // The last record shows whole above the message, the part the notice
+  // of the build covered as well.
+  EXPECT_TRUE(a->wait_for("Born .........:  07/22/90"));
+  EXPECT_TRUE(a->wait_for("Salary .......:   36900.00"));
+  a->keys({"Enter"});
+  ASSERT_TRUE(a->wait_gone("records found"));
+  e2e::quit_from_database_menu(*a);
+
+  // Both readers find every memo of the sample in the copy.
+  const std::string script = dir + "/memos.py";
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs(
+      "import sys, dbf, dbfread\n"
+      "def via_dbfread(path):\n"
+      "    return [(r['NAME'].strip(), (r['NOTES'] or '').rstrip()) for r in dbfread.DBF(path, load=True)]\n"
+      "def via_dbf(path):\n"
+      "    t = dbf.Table(path)\n"
+      "    t.open(dbf.READ_ONLY)\n"
+      "    try:\n"
+      "        return [(r.name.strip(), (r.notes or '').rstrip()) for r in t]\n"
+      "    finally:\n"
+      "        t.close()\n"
+      "source = via_dbfread(sys.argv[1])\n"
+      "for name, read in (('dbfread', via_dbfread), ('dbf', via_dbf)):\n"
+      "    copy = read(sys.argv[2])\n"
+      "    print(name, len(copy), sum(1 for _, m in copy if m), 'same' if copy == source else repr(copy[:2]))\n",
+      f);
+  std::fclose(f);
+  int status = 0;
+  const std::string out =
+      e2e::run_command({"/usr/bin/python3", script, dir + "/people.dbf", dir + "/pcopy.dbf"}, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "dbfread 36 36 same\ndbf 36 36 same\n");
 }
 
 TEST_F(RecordsE2E, TwoUsersRevisingOneRecordLoseNothing) {

@@ -108,6 +108,12 @@ void TmuxSession::resize(int cols, int rows) {
   tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+void TmuxSession::record(const std::string& path) {
+  tmux({"pipe-pane", "-O", "-t", "e2e", "cat > '" + path + "'"});
+}
+
+void TmuxSession::stop_recording() { tmux({"pipe-pane", "-t", "e2e"}); }
+
 bool TmuxSession::wait_until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
   const auto end = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < end) {

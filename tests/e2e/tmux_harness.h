@@ -44,6 +44,11 @@ class TmuxSession {
   // A pane format such as #{alternate_on} or #{cursor_y}.
   std::string format(const std::string& fmt);
   void resize(int cols, int rows);
+  // Copies everything the pane's program writes to the terminal, from now
+  // on, into the file at path (the bytes as sent, before tmux reads them);
+  // stop_recording ends the copy.
+  void record(const std::string& path);
+  void stop_recording();
 
   // Waits until text is on the screen; false after the time bound.
   bool wait_for(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(10));

@@ -117,9 +117,9 @@ TEST_F(TuiE2E, CtrlXRunsAShellAndComesBackToTheSameScreen) {
   ASSERT_TRUE(session->wait_for("Select an existing form."));
   const auto before = session->screen();
   session->keys({"C-x"});
-  ASSERT_TRUE(session->wait_for("Type EXIT to return to Pendrix DataBase"));
+  ASSERT_TRUE(session->wait_for("Type exit to return to Pendrix DataBase"));
   ASSERT_TRUE(session->wait_for("inner>"));
-  EXPECT_EQ(session->screen()[1], "                   Type EXIT to return to Pendrix DataBase");
+  EXPECT_EQ(session->screen()[1], "                   Type exit to return to Pendrix DataBase");
   session->type("cd / && echo shell-$((6*7))");
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("shell-42"));

@@ -55,7 +55,8 @@ TEST_F(FaultTest, ACreateThatCannotWriteItsHeaderSaysSo) {
 
 TEST_F(FaultTest, AFullDiskOnAppendKeepsTheCountAndTheTable) {
   make_people("f", 2);
-  faulty.short_transfer(FileOp::write, 1, 7);
+  // The journal goes first; the record is the second write.
+  faulty.short_transfer(FileOp::write, 2, 7);
   record_blank();
   field_put_text(0, "LOST");
   EXPECT_EQ(table_write(0), -1);
@@ -72,7 +73,7 @@ TEST_F(FaultTest, AFullDiskOnAppendKeepsTheCountAndTheTable) {
 
 TEST_F(FaultTest, ACountThatCannotBeWrittenIsRepairedAtTheNextOpen) {
   make_people("f", 2);
-  faulty.fail(FileOp::write, 2, EIO);
+  faulty.fail(FileOp::write, 3, EIO);  // after the journal and the record
   record_blank();
   EXPECT_EQ(table_write(0), -1);
   EXPECT_EQ(rec.last_error(), "Writing to File '" + path("f.dbf") + "' 'Record Count Bytes.'");
@@ -123,6 +124,7 @@ TEST_F(FaultTest, LockAndUnlockFailures) {
 }
 
 TEST_F(FaultTest, AFailedMemoWriteLeavesTheRecordAsItWas) {
+  memo_set_type(MEMO_TYPE_IV);
   const FieldDescriptor f[] = {field("A", 'C', 4), field("M", 'M', 10)};
   const int t = table_create(path("m"), f, 2);
   ASSERT_GE(t, 0);
@@ -144,6 +146,44 @@ TEST_F(FaultTest, AFailedMemoWriteLeavesTheRecordAsItWas) {
   faulty.short_transfer(FileOp::read, 1, 10);  // the memo header, read at open
   EXPECT_EQ(memo_write(1, t, 1, "x", 1), -1);
   EXPECT_EQ(rec.last_error(), "Reading from File 'MEMO File: ' '" + path("m.dbt") + "'");
+  // Opened plainly, the file is read as well, for the layout it is in.
+  memo_set_type(MEMO_TYPE_III);
+  rec.errors.clear();
+  faulty.fail(FileOp::read, 1, EIO);
+  EXPECT_EQ(memo_write(1, t, 1, "x", 1), -1);
+  EXPECT_EQ(rec.last_error(), "Reading from File 'MEMO File: ' '" + path("m.dbt") + "'");
+  EXPECT_EQ(table_current()->memo_fd, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaultTest, AFileThatMayOnlyBeReadOpensForReadingAndRefusesWrites) {
+  make_people("ro", 3);
+  // A longer file than its count: a repair would write to it.
+  const uint8_t two[4] = {2, 0, 0, 0};
+  table_close_all();
+  {
+    std::vector<uint8_t> b = file_bytes(path("ro.dbf"));
+    std::copy(two, two + 4, b.begin() + 4);
+    write_file(path("ro.dbf"), b);
+  }
+  const std::vector<uint8_t> before = file_bytes(path("ro.dbf"));
+  faulty.fail(FileOp::open, 1, EACCES);  // the open for writing is refused
+  ASSERT_GE(table_open(path("ro")), 0) << rec.last_error();
+  EXPECT_TRUE(table_current()->read_only);
+  EXPECT_EQ(table_record_count(), 3);
+  ASSERT_EQ(table_go(3), 0);  // its record lock is a shared one
+  field_put_text(0, "CHANGED");
+  EXPECT_EQ(table_write(3), -1);
+  EXPECT_EQ(rec.last_error(),
+            "Unable to access file '" + path("ro.dbf") + "' 'The file is read-only: nothing can be written to it'");
+  record_blank();
+  EXPECT_EQ(table_write(0), -1);
+  EXPECT_EQ(table_delete(1), -1);
+  EXPECT_EQ(table_close_all(), 0);
+  EXPECT_EQ(file_bytes(path("ro.dbf")), before);
 }
 
 }  // namespace

@@ -78,11 +78,12 @@ TEST_F(IndexCacheTest, BlocksServeLaterSeeksUntilTheCounterMoves) {
   EXPECT_EQ(name_of_current(), "N1501");
 
   // Now the counter moves, as every change by another user moves it: what
-  // was cached is dropped, and the blocks are read again once.
+  // was cached is dropped, and the blocks are read again once (after a
+  // look at the table's journal, which tells whether that user finished).
   const uint16_t counter = static_cast<uint16_t>(read_ndx(ndx).counter + 1);
   const uint8_t bytes[2] = {static_cast<uint8_t>(counter), static_cast<uint8_t>(counter >> 8)};
   poke(ndx, 20, bytes, 2);
-  EXPECT_EQ(reads_of_seek(faulty, "N1500A", 0), 1 + 3 + 1);
+  EXPECT_EQ(reads_of_seek(faulty, "N1500A", 0), 1 + 1 + 3 + 1);
   EXPECT_EQ(name_of_current(), "N1500");  // the record itself is unchanged
   EXPECT_EQ(index_handle(i)->counter_seen, counter);
   EXPECT_EQ(reads_of_seek(faulty, "N1500A", 0), 2);
@@ -169,8 +170,8 @@ TEST_F(IndexCacheTest, AFailedWriteOfNeighbouringBlocksIsMadeAgain) {
   table_close_all();
   copy(path("t.dbf"), path("u.dbf"));
   copy(path("t.ndx"), path("u.ndx"));
-  // The same appends on t with a disk that refuses the first write of the
-  // flush once, and on u without a fault.
+  // The same appends on t with a disk that refuses the first block write
+  // of the flush once, and on u without a fault.
   for (const char* name : {"t", "u"}) {
     SCOPED_TRACE(name);
     index_reset();
@@ -182,7 +183,9 @@ TEST_F(IndexCacheTest, AFailedWriteOfNeighbouringBlocksIsMadeAgain) {
     platform::FaultyFiles faulty(platform::files());
     platform::set_files(&faulty);
     const bool failing = std::string(name) == "t";
-    if (failing) faulty.fail(platform::FileOp::write, 1, ENOSPC);
+    // The journal of the saved blocks is written first, then the header,
+    // then the blocks.
+    if (failing) faulty.fail(platform::FileOp::write, 3, ENOSPC);
     rec.clear();
     EXPECT_EQ(unlock(-1), failing ? -1 : 0);
     EXPECT_EQ(rec.last_error(), failing ? "Writing to File '" + path("t.ndx") + "'" : "");

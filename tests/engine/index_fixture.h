@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/index.h"
+#include "engine/journal.h"
 #include "engine/index_key.h"
 #include "engine_fixture.h"
 #include "expr/index_keys.h"
@@ -137,6 +138,9 @@ class IndexTest : public engine_test::EngineTest {
     EngineTest::SetUp();
     engine::index_limits() = {};
     expr_install_index_keys();
+    // Thousands of writes a test: waiting for the disk at each would only
+    // make them slow (the crash tests choose for themselves).
+    engine::journal_set_sync(false);
     // The build puts its work file into the current directory.
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -147,6 +151,7 @@ class IndexTest : public engine_test::EngineTest {
     testing_support::program_reset();
     engine::index_limits() = {};
     engine::set_key_evaluator(nullptr);
+    engine::journal_set_sync(true);
     ASSERT_EQ(chdir(home.c_str()), 0);
     EngineTest::TearDown();
   }

@@ -84,8 +84,9 @@ TEST_F(IndexLockTest, FailingReadsAndWritesAreReported) {
        [&] { return index_top(i); }},
       {"a block", [&] { faulty.short_transfer(platform::FileOp::read, 2, 100); },
        [&] { return index_top(i); }},
-      {"a changed block, written when the locks go",
+      {"a changed block, written when the whole-file lock goes",
        [&] {
+         ASSERT_EQ(lock_table_and_indexes(), 0);
          ASSERT_EQ(append("N0000", 1), 0);
          faulty.fail(platform::FileOp::write, 1, ENOSPC);
        },

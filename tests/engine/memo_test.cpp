@@ -1,5 +1,6 @@
 // Memo files: block use and reuse in both layouts, reading limits, the
-// header name check, memo files of other programs, and memo locks.
+// header name check, memo files of other programs, the layout a file keeps
+// whatever the setting, and memo locks.
 #include <cstring>
 
 #include "engine_fixture.h"
@@ -103,6 +104,7 @@ TEST_F(MemoTest, ReadingStopsAtTheCallersRoomAndAtBlankFields) {
 }
 
 TEST_F(MemoTest, DbaseIVSpaceGoesBackToTheFreeListAndIsReused) {
+  memo_set_type(MEMO_TYPE_IV);
   const int t = make_memo_table("m", 3);
   ASSERT_EQ(write_memo(t, 1, std::string(600, 'a')), 600);  // 608 bytes: blocks 1-2
   EXPECT_EQ(stored_field(t, 1), "0000000001");
@@ -149,6 +151,7 @@ TEST_F(MemoTest, DbaseIVSpaceGoesBackToTheFreeListAndIsReused) {
 }
 
 TEST_F(MemoTest, TheHeaderNameMustMatchUnderTheDbaseIVType) {
+  memo_set_type(MEMO_TYPE_IV);
   make_memo_table("m", 1);
   table_close_all();
   std::vector<uint8_t> m = file_bytes(path("m.dbt"));
@@ -183,7 +186,7 @@ TEST_F(MemoTest, OtherProgramsDbaseIIIMemoFilesKeepTheirLayout) {
   std::memcpy(field_ptr(1), "         1", 10);
   ASSERT_EQ(table_write(0), 0);
   memo_close(t);
-  ASSERT_EQ(memo_type(), MEMO_TYPE_IV);
+  memo_set_type(MEMO_TYPE_IV);
   EXPECT_EQ(read_memo(t, 1), "from elsewhere");
   EXPECT_EQ(table_current()->memo_layout, MEMO_TYPE_III);
   ASSERT_EQ(write_memo(t, 1, std::string(600, 'n')), 600);
@@ -197,7 +200,47 @@ TEST_F(MemoTest, OtherProgramsDbaseIIIMemoFilesKeepTheirLayout) {
   EXPECT_TRUE(rec.errors.empty());
 }
 
+TEST_F(MemoTest, AMemoFileKeepsTheLayoutOfItsMemosWhateverTheSetting) {
+  // dBASE IV with block 1 freed and block 2 in use: written under the
+  // dBASE III setting, a long memo must not run from block 1 into block 2.
+  memo_set_type(MEMO_TYPE_IV);
+  int t = make_memo_table("m", 3);
+  ASSERT_EQ(write_memo(t, 1, "first"), 5);
+  ASSERT_EQ(write_memo(t, 2, "second"), 6);
+  ASSERT_EQ(write_memo(t, 1, ""), 0);
+  memo_close(t);
+  memo_set_type(MEMO_TYPE_III);
+  ASSERT_EQ(write_memo(t, 3, std::string(600, 'c')), 600);
+  EXPECT_EQ(table_current()->memo_layout, MEMO_TYPE_IV);
+  EXPECT_EQ(stored_field(t, 3), "0000000003");
+  EXPECT_EQ(read_memo(t, 2), "second");
+  EXPECT_EQ(read_memo(t, 3), std::string(600, 'c'));
+  ASSERT_EQ(write_memo(t, 1, "short"), 5);  // the freed block, taken again
+  EXPECT_EQ(stored_field(t, 1), "0000000001");
+  memo_close(t);
+  ASSERT_EQ(write_memo(t, 2, "second, again"), 13);  // block 1 holds a memo now
+  EXPECT_EQ(table_current()->memo_layout, MEMO_TYPE_IV);
+
+  // dBASE III with a short first memo, written under the dBASE IV setting:
+  // appended with its end marks, the block number in blanks.
+  t = make_memo_table("n", 3);
+  ASSERT_EQ(write_memo(t, 1, "ab"), 2);
+  ASSERT_EQ(write_memo(t, 2, "xyz"), 3);
+  EXPECT_EQ(table_current()->memo_layout, MEMO_TYPE_III);
+  memo_close(t);
+  memo_set_type(MEMO_TYPE_IV);
+  ASSERT_EQ(write_memo(t, 3, "four"), 4);
+  EXPECT_EQ(table_current()->memo_layout, MEMO_TYPE_III);
+  EXPECT_EQ(stored_field(t, 3), "         3");
+  const std::vector<uint8_t> m = file_bytes(path("n.dbt"));
+  ASSERT_GE(m.size(), 3u * 512 + 6);
+  EXPECT_EQ(std::string(m.begin() + 3 * 512, m.begin() + 3 * 512 + 6), "four\x1a\x1a");
+  EXPECT_EQ(read_memo(t, 1), "ab");
+  EXPECT_TRUE(rec.errors.empty());
+}
+
 TEST_F(MemoTest, OversizedEntriesAndMemoLocksAreReported) {
+  memo_set_type(MEMO_TYPE_IV);
   const int t = make_memo_table("m", 2);
   ASSERT_EQ(write_memo(t, 1, "abc"), 3);
   std::vector<uint8_t> m = file_bytes(path("m.dbt"));

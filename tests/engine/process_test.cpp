@@ -150,12 +150,14 @@ class DyingFiles final : public platform::Files {
 TEST_F(ProcessTest, AWriterKilledDuringAppendsLeavesEveryCountedRecord) {
   make_people("c", 0);
   table_close_all();
-  // Each append is two writes: the record with its end mark, then the count.
-  // Dying inside the record, between record and count, and inside the count.
+  // Each append is four writes: the journal, the record with its end mark,
+  // the count, and the journal marked finished. Dying inside the journal,
+  // inside the record, between record and count, inside the count, and
+  // inside the finishing mark.
   struct Death {
     int write;
     size_t bytes;
-  } deaths[] = {{2 * 7 + 1, 5}, {2 * 7 + 1, 20}, {2 * 7 + 2, 0}, {2 * 7 + 2, 2}};
+  } deaths[] = {{4 * 7 + 1, 9}, {4 * 7 + 2, 5}, {4 * 7 + 2, 20}, {4 * 7 + 3, 0}, {4 * 7 + 3, 2}, {4 * 7 + 4, 3}};
   int32_t expected = 0;
   for (const Death& d : deaths) {
     SCOPED_TRACE(d.write * 100 + static_cast<int>(d.bytes));

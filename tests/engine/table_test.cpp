@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/convert.h"
 #include "engine/error.h"
@@ -310,6 +311,69 @@ TEST_F(TableTest, FilesThatAreNotTablesAreRefusedAndLeaveNoSlot) {
   EXPECT_EQ(table_current(), nullptr);
   EXPECT_EQ(table_go(1), -1);
   EXPECT_EQ(rec.last_error(), "No Open Database");
+}
+
+// A header of two fields (NAME C 5, QTY N 4) and `records` records of
+// `count` counted, laid out as a dBASE table of the given version byte.
+std::vector<uint8_t> foreign_table(uint8_t version, uint32_t count, int records) {
+  std::vector<uint8_t> b(97, 0);
+  b[0] = version;
+  b[1] = 124;
+  b[2] = 1;
+  b[3] = 2;
+  for (int k = 0; k < 4; ++k) b[static_cast<size_t>(4 + k)] = static_cast<uint8_t>(count >> (8 * k));
+  b[8] = 97;
+  b[10] = 10;  // 1 + 5 + 4
+  std::memcpy(&b[32], "NAME", 4);
+  b[43] = 'C';
+  b[48] = 5;
+  std::memcpy(&b[64], "QTY", 3);
+  b[75] = 'N';
+  b[80] = 4;
+  b[96] = 0x0D;
+  for (int r = 0; r < records; ++r)
+    for (char c : std::string(" ABCDE   7")) b.push_back(static_cast<uint8_t>(c));
+  b.push_back(0x1A);
+  return b;
+}
+
+TEST_F(TableTest, TablesOfOtherProgramsAreRefusedAndLeftAsTheyAre) {
+  // Each is counted 10 and holds 3 records, which the repair of a torn
+  // append would otherwise cut or count down.
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> make;
+    const char* format;
+  } cases[] = {
+      {"Visual FoxPro", [](std::vector<uint8_t>& b) { b[0] = 0x30; }, "Visual FoxPro"},
+      {"FoxPro 2 with memo", [](std::vector<uint8_t>& b) { b[0] = 0xF5; }, "FoxPro 2 with memo"},
+      {"dBASE 7", [](std::vector<uint8_t>& b) { b[0] = 0x04; }, "dBASE 7"},
+      {"dBASE II", [](std::vector<uint8_t>& b) { b[0] = 0x02; }, "dBASE II"},
+      {"an unknown version", [](std::vector<uint8_t>& b) { b[0] = 0x45; }, "unknown version"},
+      {"a record length not the sum of the fields", [](std::vector<uint8_t>& b) { b[10] = 12; }, "record length"},
+      {"descriptors running past the header", [](std::vector<uint8_t>& b) { b[96] = 'X'; }, "field list not ended"},
+      {"an unknown field type", [](std::vector<uint8_t>& b) { b[75] = 'Y'; }, "unknown field type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> b = foreign_table(0x03, 10, 3);
+    c.make(b);
+    write_file(path("other.dbf"), b);
+    rec.clear();
+    EXPECT_EQ(table_open(path("other")), -1);
+    EXPECT_EQ(rec.last_error(), "File is not a Database: '" + path("other.dbf") + "' '" + c.format + "'");
+    EXPECT_EQ(file_bytes(path("other.dbf")), b);
+    EXPECT_TRUE(table_list().empty());
+  }
+  // The same table as a dBASE III or IV one opens, and its count is repaired.
+  for (uint8_t version : {0x03, 0x83, 0x8B}) {
+    SCOPED_TRACE(version);
+    write_file(path("ours.dbf"), foreign_table(version, 10, 3));
+    ASSERT_GE(table_open(path("ours")), 0) << rec.last_error();
+    EXPECT_EQ(table_record_count(), 3);
+    EXPECT_EQ(le32(file_bytes(path("ours.dbf")), 4), 3u);
+    table_close_all();
+  }
 }
 
 TEST_F(TableTest, NamesAreFoundWithoutCaseAndTablesByTheirFile) {

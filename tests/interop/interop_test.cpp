@@ -171,6 +171,27 @@ TEST_F(InteropTest, NoPeerReadsDbaseIVMemosInEngineTables) {
   }
 }
 
+TEST_F(InteropTest, EngineOpensATableThatPerlXBaseWrote) {
+  // Perl XBase writes its own header (version, lengths, terminator): the
+  // checks at open take it as a dBASE III table.
+  const std::string out = run(
+      "perl -MXBase -e '"
+      "my $t = XBase->create(name => q(" + path("perl.dbf") + "), field_names => [qw(NAME QTY BORN OK)],"
+      " field_types => [qw(C N D L)], field_lengths => [12, 6, 8, 1], field_decimals => [0, 1, 0, 0])"
+      " or die XBase->errstr; $t->set_record(0, q(first), 12.5, q(19920229), 1);"
+      " $t->set_record(1, q(second), -3, q(20001231), 0); $t->close;'");
+  ASSERT_EQ(out, "");
+  ASSERT_GE(table_open(path("perl")), 0) << rec.last_error();
+  ASSERT_EQ(table_record_count(), 2);
+  ASSERT_EQ(table_go(2), 0);
+  EXPECT_EQ(name_of_current(), "second");
+  EXPECT_DOUBLE_EQ(field_double(1), -3);
+  EXPECT_STREQ(field_string(2), "20001231");
+  EXPECT_EQ(field_logical(3), 0);
+  ASSERT_EQ(table_close_all(), 0);
+  EXPECT_TRUE(rec.errors.empty()) << rec.last_error();
+}
+
 TEST_F(InteropTest, EngineReadsAndUpdatesATableThatPythonDbfWrote) {
   const std::string out = run("/usr/bin/python3 " INTEROP_DIR "/peers.py write '" + path("peer.dbf") + "'");
   ASSERT_EQ(out, "");

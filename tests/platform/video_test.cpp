@@ -62,7 +62,65 @@ TEST(TerminalColours, EightColoursDrawBrightAsBoldAndMonochromeUsesVideoAttribut
   const TermStyle bright = style_for(0x0F, ColourDepth::MONO);
   EXPECT_TRUE(bright.bold);
   EXPECT_FALSE(bright.reverse || bright.underline || bright.invisible);
-  EXPECT_EQ(colour_depth(256, 65536), ColourDepth::SIXTEEN);
-  EXPECT_EQ(colour_depth(8, 64), ColourDepth::EIGHT);
-  EXPECT_EQ(colour_depth(0, 0), ColourDepth::MONO);
+}
+
+TEST(TerminalColours, TheDepthFollowsWhatTheTerminalDescriptionOffers) {
+  struct Case {
+    int colours, pairs;
+    bool direct;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {0x1000000, 0x10000, true, ColourDepth::DIRECT}, {256, 0x10000, false, ColourDepth::PALETTE},
+      {256, 0x7FFF, false, ColourDepth::PALETTE},       {256, 64, false, ColourDepth::EIGHT},
+      {16, 256, false, ColourDepth::SIXTEEN},           {8, 64, false, ColourDepth::EIGHT},
+      {0, 0, false, ColourDepth::MONO},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(colour_depth(c.colours, c.pairs, c.direct), c.depth) << c.colours << " " << c.pairs;
+}
+
+TEST(TerminalColours, PcShadesComeFromTheFixedPaletteOrAsRgb) {
+  // The nearest entries of the colour cube and the grey ramp: black,
+  // blue, green, cyan, red, magenta, brown, light grey, dark grey, and the
+  // bright ones.
+  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(palette_colour(pc), nearest[pc]) << pc;
+  EXPECT_EQ(palette_rgb(248), 0xA8A8A8u);  // light grey #AAAAAA
+  EXPECT_EQ(palette_rgb(240), 0x585858u);  // dark grey #555555
+  EXPECT_EQ(palette_rgb(130), 0xAF5F00u);  // brown #AA5500
+  EXPECT_EQ(palette_rgb(231), 0xFFFFFFu);
+  // Direct colour is exact, but never a number the terminal would read as
+  // a palette entry.
+  EXPECT_EQ(direct_colour(7), 0xAAAAAA);
+  EXPECT_EQ(direct_colour(6), 0xAA5500);
+  EXPECT_EQ(direct_colour(0), 0x000100);
+  EXPECT_EQ(direct_colour(1), 0x0001AA);
+
+  for (ColourDepth depth : {ColourDepth::PALETTE, ColourDepth::DIRECT}) {
+    bool used[129] = {};
+    for (int a = 0; a < 128; ++a) {
+      const TermStyle s = style_for(static_cast<uint8_t>(a), depth);
+      ASSERT_GT(s.pair, 0);
+      ASSERT_LT(s.pair, pairs_needed(depth));
+      EXPECT_FALSE(used[s.pair]) << a;
+      used[s.pair] = true;
+      EXPECT_FALSE(s.bold);
+    }
+  }
+  // White on light grey, the menu highlight and every status line.
+  const TermStyle highlight = style_for(0x7F, ColourDepth::PALETTE);
+  EXPECT_EQ(highlight.fg, 231);
+  EXPECT_EQ(highlight.bg, 248);
+  EXPECT_EQ(style_for(0x7F, ColourDepth::DIRECT).bg, 0xAAAAAA);
+  EXPECT_TRUE(style_for(0xF0, ColourDepth::DIRECT).blink);
+}
+
+TEST(TerminalColours, ColortermAndTheFamilysDirectColourType) {
+  for (const char* yes : {"truecolor", "24bit", "TrueColor"}) EXPECT_TRUE(colorterm_says_direct(yes)) << yes;
+  for (const char* no : {"", "yes", "gnome-terminal", "256color"}) EXPECT_FALSE(colorterm_says_direct(no)) << no;
+  EXPECT_FALSE(colorterm_says_direct(nullptr));
+  EXPECT_EQ(direct_colour_type("xterm-256color"), "xterm-direct");
+  EXPECT_EQ(direct_colour_type("tmux-256color"), "tmux-direct");
+  EXPECT_EQ(direct_colour_type("foot"), "foot-direct");
 }

@@ -62,7 +62,7 @@ class MemoTest : public RecordsTest {
         unsetenv(name.c_str());
       else
         setenv(name.c_str(), value.c_str(), 1);
-    engine::memo_set_type(engine::MEMO_TYPE_IV);
+    engine::memo_set_type(engine::MEMO_TYPE_III);
     RecordsTest::TearDown();
   }
   // A program of that name in the test's PATH directory.

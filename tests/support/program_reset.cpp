@@ -15,10 +15,17 @@ void shell_reset() QUORL_WEAK;
 namespace records {
 void fill_reset() QUORL_WEAK;
 }
+namespace print {
+void print_state_reset() QUORL_WEAK;
+void print_options_reset() QUORL_WEAK;
+}  // namespace print
 namespace database {
 void navigate_reset() QUORL_WEAK;
 void field_setup_reset() QUORL_WEAK;
 }  // namespace database
+namespace editor {
+void editor_memory_reset() QUORL_WEAK;
+}
 namespace forms {
 void workspace_reset() QUORL_WEAK;
 void form_state_reset() QUORL_WEAK;
@@ -56,8 +63,11 @@ void program_reset() {
   // workspace its side files and tables, the tables their indexes).
   run(shell::shell_reset);
   run(records::fill_reset);
+  run(print::print_state_reset);
+  run(print::print_options_reset);
   run(database::navigate_reset);
   run(database::field_setup_reset);
+  run(editor::editor_memory_reset);
   run(forms::workspace_reset);
   run(forms::form_state_reset);
   run(forms::form_file_hooks_reset);

@@ -250,6 +250,30 @@ TEST(ManualGenerator, RefusesWhatTheViewerCannotShow) {
   }
 }
 
+TEST(ManualGenerator, TablesLineUpAsTheyAreShown) {
+  struct Case {
+    std::string table;
+    bool accepted;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"   [[Left]] [[Right]]  move\n   [[Enter]]       run\n", true, "the colour switches take no columns"},
+      {"   [[Left]] [[Right]]  move\n   [[Enter]]           run\n", false, "aligned with the switches counted"},
+      {"   [[Esc]]      leave\n   [[Ins]]   insert\n   [[F10]]      accept\n", false, "one description too far left"},
+      {"   F1     help\n   Shift+F1 .. Shift+F10  macros\n   F10    accept\n", true, "a key too long for the column"},
+      {"   DATE()  TIME()     today\n   CTOD(c)  DTOC(d)   dates\n   ABS(n)             sign\n", true,
+       "two names in one key"},
+      {"   [[Tab]]     next, moved\n           on to the right\n", true, "a continued description"},
+      {"   [[Tab]]     next, moved\n             on to the right\n", false, "a continued description astray"},
+      {"   [[Ctrl+]]] then a key  prefix\n       F1..F10 give Ctrl+F1..F10 and more\n", true, "a note set apart under a key"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir out;
+    const int status = make_manual(out.path(), "== 1 x\n KEYS\n\n" + c.table + "\n after\n");
+    EXPECT_EQ(status == 0, c.accepted) << c.why;
+  }
+}
+
 // The manual's files are read through the files layer: a read that fails
 // there leaves no index, and a page that cannot be read shows nothing of
 // itself.

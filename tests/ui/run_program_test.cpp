@@ -172,7 +172,7 @@ TEST_F(RunProgramTest, TheShellStartsOnABlankScreenUnderItsBanner) {
   platform::set_display(old);
   setenv("SHELL", old_shell.c_str(), 1);
   EXPECT_EQ(shot_row(watching.seen, 0), "");
-  EXPECT_EQ(shot_row(watching.seen, 1), "                   Type EXIT to return to Pendrix DataBase");
+  EXPECT_EQ(shot_row(watching.seen, 1), "                   Type exit to return to Pendrix DataBase");
   EXPECT_EQ(shot_row(watching.seen, 2), "");
   EXPECT_EQ(testing_support::shot_attr(watching.seen, 1, 20), 7);
   EXPECT_EQ(watching.seen.cursor_row, 2);

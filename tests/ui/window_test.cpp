@@ -268,3 +268,28 @@ TEST_F(WindowTest, TheFullScreenWindowKeepsTheWholeScreen) {
   EXPECT_EQ(cells(), before);
   EXPECT_EQ(window_count(), 1);  // w still exists until it goes out of scope
 }
+
+TEST_F(WindowTest, WhatIsDrawnBeneathShowsWhenTheWindowsOverItAreHidden) {
+  // Two windows overlap over the full-screen window; cells drawn beneath
+  // them leave both on the screen and come back as last drawn, in and
+  // out of the overlap; a cell beside them goes straight to the screen.
+  fill_pattern();
+  full_screen_window_open();
+  Window low, high;
+  make(low);
+  ASSERT_EQ(window_create(OPEN_PLAIN, 10, 30, 0x1B, BORDER_DOUBLE, 0x1F, 69, 20, &high), 0);
+  window_show(&low);
+  window_show(&high);
+  const auto shown = cells();
+  const int places[][2] = {{7, 15}, {12, 40}, {18, 60}};
+  for (const auto& p : places) window_put_beneath(p[0], p[1], platform::make_cell('B', 7));
+  EXPECT_EQ(cells(), shown);
+  window_put_beneath(2, 2, platform::make_cell('S', 7));
+  EXPECT_EQ(char_at(2, 2), 'S');
+  window_hide(&high);
+  EXPECT_EQ(char_at(18, 60), 'B');
+  EXPECT_EQ(platform::video().at(12, 40), platform::make_cell(' ', 0x1F));  // the low window, still over it
+  window_hide(&low);
+  for (const auto& p : places) EXPECT_EQ(char_at(p[0], p[1]), 'B') << p[0] << "," << p[1];
+  full_screen_window_close();
+}

@@ -1,6 +1,7 @@
 // Makes the sample database a new user opens first: people.dbf with its
-// memo file, a designed form with its field names, and the companion file
-// with two calculations, one of them a look-up in cities.dbf by its index.
+// memo file, a designed form with its field names, the companion file with
+// two calculations, one of them a look-up in cities.dbf by its index, and
+// a label form and a report (its form and report file) to print at once.
 // Usage: quorl_demo_gen DIRECTORY [--force]
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include "forms/form_file.h"
 #include "forms/form_memory.h"
 #include "forms/workspace.h"
+#include "print/report_file.h"
 
 namespace {
 
@@ -106,6 +108,68 @@ std::vector<std::string> form_lines() {
   return l;
 }
 
+// A master form of text lines (" " a field cell, "~" a protected blank)
+// saved as base.frm with its field names.
+bool save_form(const std::string& base, const std::vector<std::string>& lines, int columns, const char* description,
+               const std::vector<std::string>& names) {
+  forms::form_reset();
+  forms::form_fill_blank();
+  forms::form.line_count = static_cast<int16_t>(lines.size());
+  forms::form.column_count = static_cast<int16_t>(columns);
+  for (size_t l = 0; l < lines.size(); ++l)
+    for (size_t c = 0; c < static_cast<size_t>(columns); ++c)
+      forms::form_char(static_cast<int>(l), static_cast<int>(c)) =
+          static_cast<uint8_t>(c < lines[l].size() ? lines[l][c] : '~');
+  std::snprintf(forms::form.description, sizeof forms::form.description, "%s", description);
+  return forms::form_save(base, true) == 0 && forms::fdb_write(base, names) == 0;
+}
+
+// Text put over a line at a column.
+std::string over(std::string line, size_t at, const std::string& text) {
+  for (size_t i = 0; i < text.size() && at + i < line.size(); ++i) line[at + i] = text[i];
+  return line;
+}
+
+// labels.frm, three across a sheet: the name, the city with its country
+// (pulled together by automatic field positioning) and the birth date.
+// members.frm with members.rpt: a report of every member, a header with the
+// date and time, two lines a member, the page number in the footer.
+bool make_print_forms(const std::string& dir) {
+  const std::string blank34(34, '~'), blank80(80, '~');
+  const std::vector<std::string> label = {
+      over(blank34, 0, std::string(24, ' ')),
+      over(over(blank34, 0, std::string(16, ' ')), 17, std::string(16, ' ')),
+      over(blank34, 0, "Born~" + std::string(8, ' ')),
+      blank34, blank34, blank34};
+  if (!save_form(dir + "/labels", label, 34, "Mailing labels, 3 across", {"NAME", "CITY", "COUNTRY", "BORN"}))
+    return false;
+
+  const std::string rule = "~" + std::string(78, '\xc4') + "~";
+  std::vector<std::string> report(60, blank80);
+  report[0] = over(over(blank80, 1, "Club~members~of~the~sample~database"), 66, "DDDDDDDD");
+  report[1] = over(blank80, 66, "TTTTTTTT");
+  report[3] = over(over(over(over(over(blank80, 1, "Name"), 26, "City"), 43, "Country"), 60, "Born"), 69, "~~Salary");
+  report[4] = rule;
+  std::string detail = over(blank80, 1, std::string(24, ' '));
+  detail = over(over(over(detail, 26, std::string(16, ' ')), 43, std::string(16, ' ')), 60, std::string(8, ' '));
+  report[5] = over(detail, 69, std::string(9, ' '));
+  report[57] = rule;
+  report[58] = over(blank80, 70, "Page~PPP");
+  if (!save_form(dir + "/members", report, 80, "Report of the club members", {"NAME", "CITY", "COUNTRY", "BORN", "SALARY"}))
+    return false;
+  print::ReportDefinition r;
+  r.database = "people";
+  r.form = "members";
+  r.description = "Every member, double spaced";
+  r.blank_lines = 1;
+  std::vector<uint8_t> image;
+  if (!print::report_file_image(r, &image)) return false;
+  FILE* f = std::fopen((dir + "/members.rpt").c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  return std::fclose(f) == 0 && written;
+}
+
 // The country of each city of the members, for the look-up.
 const char* const CITIES[][2] = {
     {"Aarhus", "Denmark"},     {"Bergen", "Norway"},        {"Bologna", "Italy"},        {"Bristol", "England"},
@@ -157,7 +221,7 @@ bool exists(const std::string& p) {
 
 // Which sample the folder holds: a sample made by an older generator is
 // made again, one a user has changed is otherwise kept.
-constexpr const char* SAMPLE_VERSION = "2";
+constexpr const char* SAMPLE_VERSION = "3";
 
 bool sample_is_current(const std::string& dir) {
   FILE* f = std::fopen((dir + "/.sample-version").c_str(), "r");
@@ -209,6 +273,8 @@ int main(int argc, char** argv) {
   // A sample database a user has changed is kept.
   if (!force && exists(base + ".dbf")) return 0;
   for (const char* ext : {".dbf", ".dbt", ".frm", ".fdb", ".dbr"}) std::remove((base + ext).c_str());
+  for (const char* file : {"/labels.frm", "/labels.fdb", "/members.frm", "/members.fdb", "/members.rpt"})
+    std::remove((dir + file).c_str());
 
   const engine::FieldDescriptor fields[] = {
       descriptor("NAME", 'C', 24),      descriptor("CITY", 'C', 16),      descriptor("BORN", 'D', 8),
@@ -250,6 +316,7 @@ int main(int argc, char** argv) {
   if (forms::fdb_write(base, {"NAME", "CITY", "BORN", "MEMBER", "SALARY", "MONTHLY", "COUNTRY", "NOTES"}) != 0)
     return 1;
 
+  if (!make_print_forms(dir)) return 1;
   std::snprintf(forms::workspace.db_description, sizeof forms::workspace.db_description, "%s",
                 "Club members, a sample");
   std::vector<engine::FieldDescriptor> list(fields, fields + FIELD_COUNT);
