@@ -198,11 +198,11 @@ int print_labels(PrintJob& job, const LabelSettings& settings, RecordWalk& walk)
 }
 
 int print_one_label(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
-                    PrintMonitor& monitor, const LabelSettings& settings) {
+                    PrintMonitor& monitor, const LabelSettings& settings, JobSummary* summary) {
   if (label_form_problem(true)) return -1;
   if (settings.tidying()) save_label_form();
   tidy_label(settings);
-  const int r = print_current_form(config, options, output, monitor);
+  const int r = print_current_form(config, options, output, monitor, summary);
   if (settings.tidying()) restore_label_form();
   return r;
 }

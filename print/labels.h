@@ -53,8 +53,9 @@ int print_labels(PrintJob& job, const LabelSettings& settings, RecordWalk& walk)
 
 // The record menu's label: the current record (in the label form) tidied
 // and printed as one job; the label form is put back afterwards. The
-// result of print_current_form, or -1 at once for a label form too large.
+// result of print_current_form (the end of the job goes to *summary when
+// it is given), or -1 at once for a label form too large.
 int print_one_label(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
-                    PrintMonitor& monitor, const LabelSettings& settings);
+                    PrintMonitor& monitor, const LabelSettings& settings, JobSummary* summary = nullptr);
 
 }  // namespace print

@@ -17,6 +17,7 @@
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "platform/video.h"
+#include "print/print_commands.h"
 #include "records/field_edit.h"
 #include "records/record_store.h"
 #include "ui/dialogs.h"
@@ -505,6 +506,16 @@ KeyResult calculate(FillInScreen&, uint16_t) {
 }
 
 
+// Alt-P: the form printed as it is filled in.
+KeyResult print_form(FillInScreen& s, uint16_t) {
+  print::print_filled_in_form();
+  // The print screens covered the form and the bottom line.
+  redraw_form();
+  show_bottom_line();
+  s.shown_line = s.shown_column = s.shown_field = -1;
+  return KeyResult::stay;
+}
+
 // Alt-Z: the printer command marker of the number typed.
 KeyResult printer_command(FillInScreen&, uint16_t) {
   const int ch = printer_marker();
@@ -552,9 +563,9 @@ constexpr FillInKey FILL_IN_KEYS[] = {
     {alt_key('R'), "Alt-R", record_to_recall, recall_record},
     {alt_key('V'), "Alt-V", nullptr, clear_all},
     {alt_key('M'), "Alt-M", nullptr, calculate},
-    // Printing the record, and the chart of characters that types the one
-    // chosen, come with the layers that make them.
-    {alt_key('P'), "Alt-P", nullptr, nullptr},
+    {alt_key('P'), "Alt-P", nullptr, print_form},
+    // The chart of characters that types the one chosen comes with the
+    // layer that makes it.
     {alt_key('A'), "Alt-A", nullptr, nullptr},
     {alt_key('Z'), "Alt-Z", nullptr, printer_command},
 };

@@ -20,6 +20,8 @@
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "platform/video.h"
+#include "print/label_commands.h"
+#include "print/print_commands.h"
 #include "records/fill_in.h"
 #include "records/record_store.h"
 #include "ui/dialogs.h"
@@ -110,7 +112,9 @@ struct PrintChoice {
   char letter;
   void (*run)();
 };
-constexpr PrintChoice PRINT_CHOICES[] = {{'P', nullptr}, {'L', nullptr}, {'F', nullptr}};
+constexpr PrintChoice PRINT_CHOICES[] = {{'P', print::print_current_record},
+                                         {'L', print::print_label_of_record},
+                                         {'F', print::print_with_alternate_form}};
 
 const PrintChoice* print_choice(char c) {
   for (const PrintChoice& p : PRINT_CHOICES)
@@ -427,6 +431,14 @@ KeyResult remember(ViewerScreen&, uint16_t) {
   return KeyResult::stay;
 }
 
+// Alt-P, Alt-A, Alt-L: the record printed through the form, through an
+// alternate form, as a label.
+template <void (*print_it)()>
+KeyResult print_record(ViewerScreen& s, uint16_t) {
+  print_it();
+  return redrawn(s);
+}
+
 KeyResult open_another_database(ViewerScreen& s, uint16_t) {
   select_database();
   engine::unlock(-1);
@@ -477,12 +489,11 @@ constexpr ViewerKey VIEWER_KEYS[] = {
     {alt_key('S'), "Alt-S", nullptr, save_filled_out},
     {23, "Ctrl-W", nullptr, write_ascii},
     {alt_key('W'), "Alt-W", nullptr, write_ascii},
-    // Printing (the form, an alternate form, a label), selecting the
-    // active index or turning it off (the viewer then starts again), and
-    // the expression tutor come with the layers that make them.
-    {alt_key('P'), "Alt-P", nullptr, nullptr},
-    {alt_key('A'), "Alt-A", nullptr, nullptr},
-    {alt_key('L'), "Alt-L", nullptr, nullptr},
+    {alt_key('P'), "Alt-P", nullptr, print_record<print::print_current_record>},
+    {alt_key('A'), "Alt-A", nullptr, print_record<print::print_with_alternate_form>},
+    {alt_key('L'), "Alt-L", nullptr, print_record<print::print_label_of_record>},
+    // Selecting the active index or turning it off (the viewer then starts
+    // again), and the expression tutor come with the layers that make them.
     {alt_key('F'), "Alt-F", nullptr, other_form},
     {alt_key('R'), "Alt-R", nullptr, remember},
     {alt_key('I'), "Alt-I", nullptr, nullptr},

@@ -14,6 +14,10 @@
 #include "database/workspace_ops.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
+#include "print/config_printer.h"
+#include "print/label_commands.h"
+#include "print/print_commands.h"
+#include "print/report_commands.h"
 #include "records/form_setup.h"
 #include "records/viewer.h"
 #include "shell/session.h"
@@ -76,7 +80,7 @@ const std::vector<Command> COMMANDS = {
       {301, "Open    ", "Select an existing form.",
        "Form-Open", {300, 301}, nullptr, R::title, false, database::form_open_command},
       {302, "Print   ", "Print the current form.",
-       "Form-Print", {310}, nullptr, R::title, false, nullptr},
+       "Form-Print", {310}, nullptr, R::title, false, print::form_print_command},
       {303, "View    ", "View the current form.",
        "Form-View", {320}, nullptr, R::title, false, database::form_view_command},
       {304, "QuitPrgm", "Exit Pendrix DataBase after closing all files.",
@@ -148,30 +152,30 @@ const std::vector<Command> COMMANDS = {
        "Index-Test", {680}, needs_database, R::title, false, nullptr},
       // Print
       {701, "Multiple", "Print all records that match the given selection criteria.",
-       "Print-Multiple", x({800}), nullptr, R::title, false, nullptr},
-      // Print-Single makes its own check after the print setup.
+       "Print-Multiple", x({800}), nullptr, R::title, false, print::print_multiple_command},
+      // Print-Single makes its own check before the print setup.
       {702, "Single  ", "Print current record from the database.",
-       "Print-Single", {810}, nullptr, R::title, false, nullptr},
+       "Print-Single", {810}, nullptr, R::title, false, print::print_single_command},
       {703, "Labels  ", "Print all selected records in label mode, using alternate form.",
-       "Print-Labels", x({820, 821, 822}), needs_db_form, R::title, false, nullptr},
+       "Print-Labels", x({820, 821, 822}), needs_db_form, R::title, false, print::print_labels_command},
       {704, "Alternat", "Use alternate form to print all selected records.",
-       "Print-Alternat", x({830}), nullptr, R::title, false, nullptr},
+       "Print-Alternat", x({830}), nullptr, R::title, false, print::print_alternate_command},
       // Print-Report opens a database first when none is open, then checks.
       {705, "Report  ", "Print a pre-defined report or create a new one.",
-       "Print-Report", {840, 841, 842, 843}, nullptr, R::title, false, nullptr},
+       "Print-Report", {840, 841, 842, 843}, nullptr, R::title, false, print::print_report_command},
       {706, "Fields  ", "Print field definitions report to printer.",
-       "Print-Fields", {850}, needs_database, R::title, false, nullptr},
+       "Print-Fields", {850}, needs_database, R::title, false, print::print_fields_command},
       {707, "Preload ", "For HP LaserJet Type E only, preload fonts, macros & master form.",
-       "Print-Preload", {860, 861}, needs_form, R::title, false, nullptr},
+       "Print-Preload", {860, 861}, needs_form, R::title, false, print::preload_command},
       {708, "Unload  ", "For HP LaserJet Type E only, reset printer to clear any preloaded data.",
-       "Print-Unload", {870}, nullptr, R::title, false, nullptr},
+       "Print-Unload", {870}, nullptr, R::title, false, print::unload_command},
       // Config
       {801, "Retain ", "Retain changes, save them to disk, and use these new defaults immediately.",
        "Config-Retain", {1100}, nullptr, R::title, false, nullptr},
       {802, "Colors ", "Change the default colors throughout Pendrix DataBase.",
        "Config-Colors", {1110}, nullptr, R::title, false, nullptr},
       {803, "Printer", "Configure default printer type and other printer related options.",
-       "Config-Printer", {701, 702, 703, 704, 705}, nullptr, R::title, false, nullptr},
+       "Config-Printer", {701, 702, 703, 704, 705}, nullptr, R::title, false, print::configure_printer},
       {804, "Files  ", "Change default path names, memo file type and file listing options.",
        "Config-Files", {1130}, nullptr, R::title, false, nullptr},
       {805, "Memory ", "Change how Pendrix DataBase handles form memory and swapping.",

@@ -18,6 +18,7 @@
 #include "platform/os.h"
 #include "platform/shutdown.h"
 #include "platform/video.h"
+#include "print/print_commands.h"
 #include "shell/menu.h"
 #include "ui/critical_box.h"
 #include "ui/dialogs.h"
@@ -138,6 +139,7 @@ int quorl_main(int argc, char** argv, const Program& program) {
   // Registered after the tables, so the side files close first.
   database::database_start();
   database::calc_install();
+  print::print_start();
 
   ui::screen_init();
   // The terminal says whether it reports the mouse once the screen is up.
@@ -152,6 +154,8 @@ int quorl_main(int argc, char** argv, const Program& program) {
   state.quit = false;
   while (!state.quit) loop_once(program);
 
+  // A LaserJet that still holds a preloaded form is offered its reset.
+  print::ask_unload(print::UnloadMoment::program_exit);
   platform::shutdown_run();
   return 0;
 }
