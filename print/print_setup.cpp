@@ -401,6 +401,11 @@ PrintOutput& printer_output() {
   return *chosen_output;
 }
 
+void print_setup_reset() {
+  chosen_output.reset();
+  print_file_dir.clear();
+}
+
 void use_printer_port() { chosen_output = std::make_unique<PortOutput>(config::active_config.printer_port); }
 
 int print_setup_dialog() {

@@ -22,6 +22,10 @@ PrintOutput& printer_output();
 // The printer port of the active configuration becomes the output.
 void use_printer_port();
 
+// The setup's state back to the start (the port as output, the print
+// file's directory unknown), for tests.
+void print_setup_reset();
+
 // The port and where it prints to, for the setup's status lines:
 // "lp -o raw", a path, a command, or why it goes nowhere.
 std::string port_destination_text(int port);

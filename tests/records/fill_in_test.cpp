@@ -255,20 +255,24 @@ TEST_F(FillInTest, RecallKeysCopyThePreviousRecord) {
   EXPECT_EQ(value_of(S_QTY), std::string(8, ' '));
 }
 
-TEST_F(FillInTest, ReviseAddStoresRecordsAndTheMenuRefusesPrintingUntilItExists) {
+TEST_F(FillInTest, ReviseAddStoresRecordsAndTheMenuPrintsTheNewOne) {
+  // The printer port is a file; "P" prints the record just stored.
+  const std::string port = dir + "/lpt1.out";
+  setenv("QUORL_LPT1", port.c_str(), 1);
   type("First");
   answers.answer({KB_TAB});
   type("2.5");
-  answers.answer({KB_F10, 'P', 'A'});
+  answers.answer({KB_F10, 'P', KB_ENTER, 'A'});
   type("Second");
   answers.answer({KB_F10, 'R'});
   // "R" shows the stored record: its name is changed and saved.
   answers.answer({KB_CTRL_HOME, KB_END});
   type("!");
   answers.answer({KB_F10, 'E'});
-  const int before = bells();
   records::revise_add();
-  EXPECT_GE(bells() - before, 1);  // "P" has no printing yet
+  unsetenv("QUORL_LPT1");
+  EXPECT_NE(testing_support::read_file(port).find("First"), std::string::npos);
+  EXPECT_TRUE(answers.shown("Print using the selected options (or Enter)"));
   EXPECT_TRUE(answers.shown("Add Database Record"));
   EXPECT_TRUE(answers.shown("Record Menu"));
   EXPECT_TRUE(answers.shown("Enter selection (ARPLFE)?"));

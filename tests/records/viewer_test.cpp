@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "database/navigate.h"
 #include "database/search.h"
@@ -14,6 +15,7 @@
 #include "records/form_setup.h"
 #include "records/viewer.h"
 #include "tests/database/people_fixture.h"
+#include "tests/support/files.h"
 
 using namespace database;
 using namespace records;
@@ -53,6 +55,42 @@ TEST_F(NavigateTest, MatchMaskSelectsByPositionWithoutRegardToCase) {
   answers.answer({KB_TAB, KB_TAB, KB_HOME, ' ', ' ', ' ', '3', KB_F10});
   ASSERT_EQ(match_dialog(records::enter_match_mask), 0);
   EXPECT_EQ(recno(), 3);
+}
+
+TEST_F(NavigateTest, ViewerPrintKeysPrintTheShownRecordThroughTheFormAnotherFormOrALabel) {
+  add("Anna", "Smith", 1);
+  add("Bert", "Jones", 2);
+  // A second form with the same field names serves as the alternate form
+  // and as the label form.
+  for (const char* ext : {".frm", ".fdb"})
+    std::filesystem::copy_file(path(std::string("people") + ext), path(std::string("other") + ext));
+  workspace.alt_form_dir = dir + "/";
+  const std::string port = path("lpt1.out");
+  setenv("QUORL_LPT1", port.c_str(), 1);
+  go(2);
+  workspace.browse_mode = 2;
+  answers.answer({alt_key('P'), KB_ENTER});
+  answers.answer({alt_key('A')});
+  type("other");
+  answers.answer({KB_ENTER, 'N', alt_key('A')});
+  type("other");
+  answers.answer({KB_ENTER, 'Y', KB_ENTER, alt_key('L')});
+  type("other");
+  answers.answer({KB_ENTER, KB_F10, KB_ENTER, KB_ENTER, KB_F10});
+  record_viewer();
+  unsetenv("QUORL_LPT1");
+  const std::string printed = testing_support::read_file(port);
+  int berts = 0;
+  for (size_t at = printed.find("Bert"); at != std::string::npos; at = printed.find("Bert", at + 1)) ++berts;
+  EXPECT_EQ(berts, 3);
+  EXPECT_EQ(printed.find("Anna"), std::string::npos);
+  EXPECT_TRUE(answers.shown("Select Alternate Form File to Print"));
+  EXPECT_TRUE(answers.shown("Print record with this alternate form (Y/N)?"));
+  EXPECT_TRUE(answers.shown("Select Label Form File to Print"));
+  EXPECT_TRUE(answers.shown("Print record with this form label (Y/N)?"));
+  EXPECT_EQ(workspace.alt_form_in_use, 0);
+  EXPECT_EQ(workspace.form_path, path("people"));
+  EXPECT_EQ(recno(), 2);
 }
 
 TEST_F(NavigateTest, ViewerShowsEachModeAndDeletesAndRecalls) {

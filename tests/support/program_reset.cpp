@@ -18,6 +18,7 @@ void fill_reset() QUORL_WEAK;
 namespace print {
 void print_state_reset() QUORL_WEAK;
 void print_options_reset() QUORL_WEAK;
+void print_setup_reset() QUORL_WEAK;
 }  // namespace print
 namespace database {
 void navigate_reset() QUORL_WEAK;
@@ -65,6 +66,7 @@ void program_reset() {
   run(records::fill_reset);
   run(print::print_state_reset);
   run(print::print_options_reset);
+  run(print::print_setup_reset);
   run(database::navigate_reset);
   run(database::field_setup_reset);
   run(editor::editor_memory_reset);
