@@ -174,8 +174,8 @@ TEST_F(NavigateTest, FormSetupRefusesRepeatedNamesAndEscKeepsTheOldOnes) {
 }
 
 TEST_F(NavigateTest, FormSetupTakesANameFromTheFieldsOfADatabase) {
-  // On the third field F2 lists the fields of a table; Down, Enter takes
-  // the second one.
+  // On the third field F2 lists the fields of a table as every list of a
+  // table's fields shows them; Down, Enter takes the second one.
   answers.answer({KB_TAB, KB_TAB, KB_F2});
   type("people");
   answers.answer({KB_ENTER, KB_DOWN, KB_ENTER, KB_ESC, 'Y'});
@@ -183,8 +183,8 @@ TEST_F(NavigateTest, FormSetupTakesANameFromTheFieldsOfADatabase) {
   EXPECT_TRUE(answers.shown("Select Database File"));
   bool listed = false;
   for (const std::string& s : answers.screens)
-    if (s.find("FIRST") != std::string::npos && s.find("NUM") != std::string::npos &&
-        s.find("Select Field Name") != std::string::npos)
+    if (s.find("  2 LAST       C     6.0") != std::string::npos && s.find("  #   Name    Type  Width") != std::string::npos &&
+        s.find(" Database Field Names ") != std::string::npos)
       listed = true;
   EXPECT_TRUE(listed);
   // The name taken shows in the field before Esc gives the old names back.
