@@ -370,7 +370,7 @@ KeyResult match(ViewerScreen& s, uint16_t) {
 }
 
 KeyResult query(ViewerScreen& s, uint16_t) {
-  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
+  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59});
   query_command_dialog();
   database::show_current_record();
   return redrawn(s);
