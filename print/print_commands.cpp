@@ -221,10 +221,6 @@ void print_with_alternate_form() {
   print_form_once();
 }
 
-bool editor_print_setup() { return print_setup_dialog() == 1; }
-
-void editor_print_form_once() { print_form_once(); }
-
 void ask_unload(UnloadMoment moment) {
   const char* question = unload_question(config::active_config.printer_type, moment);
   if (!question || !ui::ask_yes_no(question)) return;

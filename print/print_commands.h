@@ -28,12 +28,6 @@ void print_current_record();
 void print_filled_in_form();
 void print_with_alternate_form();
 
-// The form editor's Print Form: the print setup (true when the user chose
-// to print), then the form in memory printed once through the output it
-// chose.
-bool editor_print_setup();
-void editor_print_form_once();
-
 // The question about a preloaded LaserJet at that moment; Yes resets the
 // printer.
 void ask_unload(UnloadMoment moment);
