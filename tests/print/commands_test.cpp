@@ -11,12 +11,14 @@
 #include "database/navigate.h"
 #include "database/workspace_ops.h"
 #include "forms/form.h"
+#include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
 #include "print/label_commands.h"
 #include "print/labels.h"
 #include "print/print_commands.h"
 #include "print/print_options.h"
+#include "print/printer_defs.h"
 #include "print/report.h"
 #include "print/report_commands.h"
 #include "tests/print/run_fixture.h"
@@ -70,6 +72,11 @@ TEST_F(CommandsTest, PrintMultipleSendsEverySelectedRecordAndSaysHowMany) {
   EXPECT_EQ(answers.times_shown("Print this record?  Y)es, N)o, A)ll found:"), 2);
   EXPECT_TRUE(answers.shown("Records printed: 36.  Copies of each: 1."));
   EXPECT_TRUE(answers.shown("Printing Complete.  Press any key to continue ... "));
+  // The print status window stood below the record asked about.
+  EXPECT_TRUE(answers.shown(" Printer: A. Generic (Plain ASCII)"));
+  EXPECT_TRUE(answers.shown(" Printer file: " + dir + "/all.prn"));
+  EXPECT_TRUE(answers.shown(" Form size: 12 lines by 80 columns"));
+  EXPECT_TRUE(answers.shown(" Printing copy 1 of 1.  Records printed: 0."));
   // Forms are kept whole: five 12-line forms on a 66-line page, the page
   // ended after them; the last record on a page of its own.
   EXPECT_EQ(occurrences(printed, "\n"), 8 * 66);
@@ -200,6 +207,31 @@ TEST_F(CommandsTest, FormPrintPrintsTheFormWithoutDataAndShowsTheRecordAgain) {
   for (int l = 0; l < forms::form.line_count; ++l)
     shown_again = shown_again || form_line(l).find(value(1, "NAME")) != std::string::npos;
   EXPECT_TRUE(shown_again);
+}
+
+TEST_F(CommandsTest, APreloadedPrinterIsOfferedItsResetBeforeAFormIsReadAndAtTheEnd) {
+  const std::string port = dir + "/lpt1.out";
+  EnvSetting lpt1("QUORL_LPT1", port.c_str());
+  print::install_type_defaults(config::active_config, 'E');
+  print::print_start();
+  print::print_state.printer_preloaded = true;
+  // No keeps the printer as it is; the form is read all the same.
+  keys({'N'});
+  ASSERT_EQ(forms::form_load(demo("labels")), 0);
+  EXPECT_TRUE(answers.shown("If the form now being read is different from the preloaded"));
+  EXPECT_TRUE(print::print_state.printer_preloaded);
+  EXPECT_FALSE(forms_test::file_exists(port));
+  // Yes at the end of the program sends Printer Exit (a reset on type E).
+  answers.screens.clear();
+  keys({'Y'});
+  print::ask_unload(print::UnloadMoment::program_exit);
+  EXPECT_TRUE(answers.shown("Printer has been preloaded with"));
+  EXPECT_FALSE(print::print_state.printer_preloaded);
+  EXPECT_EQ(testing_support::read_file(port), "\x1b" "E");
+  // Nothing is asked of a printer that holds nothing.
+  answers.screens.clear();
+  print::ask_unload(print::UnloadMoment::program_exit);
+  EXPECT_TRUE(answers.screens.empty());
 }
 
 TEST_F(CommandsTest, PreloadAndUnloadAreForTheLaserJetTypes) {

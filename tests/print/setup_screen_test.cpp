@@ -13,9 +13,11 @@
 #include "database/navigate.h"
 #include "forms/form.h"
 #include "platform/keycodes.h"
+#include "platform/keys.h"
 #include "print/print_commands.h"
 #include "print/print_job.h"
 #include "print/print_options.h"
+#include "print/print_screen.h"
 #include "print/print_run.h"
 #include "print/print_setup.h"
 #include "print/printer_defs.h"
@@ -243,6 +245,24 @@ TEST_F(SetupScreenTest, APortThatCannotBeOpenedIsACriticalPrintErrorUntilItCan) 
   print::print_single_command();
   EXPECT_TRUE(answers.shown("The printer did not take the whole job:"));
   EXPECT_FALSE(file_exists(target));
+}
+
+TEST_F(SetupScreenTest, AKeyTypedWhilePrintingAsksWhetherToAbandon) {
+  // Nothing typed: nothing is asked.
+  EXPECT_FALSE(print::abandon_printing_asked());
+  EXPECT_TRUE(answers.screens.empty());
+  // A key waiting is dropped with what came with it, then the question.
+  for (const uint16_t answer : {uint16_t('y'), uint16_t('n'), uint16_t(KB_ESC)}) {
+    ScriptedKeys typed;
+    typed.type_ahead({'x', 'z'});
+    typed.type(answer);
+    KeySource* before = platform::set_keys(&typed);
+    const bool abandoned = print::abandon_printing_asked();
+    platform::set_keys(before);
+    EXPECT_EQ(abandoned, answer == 'y');
+    // The answer was read after the two keys typed ahead were dropped.
+    EXPECT_EQ(typed.left(), 0u);
+  }
 }
 
 }  // namespace
