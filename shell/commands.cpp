@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "config/config_save.h"
 #include "database/calc.h"
 #include "database/commands.h"
 #include "database/db_build.h"
@@ -167,7 +168,7 @@ const std::vector<Command> COMMANDS = {
        "Print-Unload", {870}, nullptr, R::title, false, nullptr},
       // Config
       {801, "Retain ", "Retain changes, save them to disk, and use these new defaults immediately.",
-       "Config-Retain", {1100}, nullptr, R::title, false, nullptr},
+       "Config-Retain", {1100}, nullptr, R::title, false, [] { config::config_save(); }},
       {802, "Colors ", "Change the default colors throughout Pendrix DataBase.",
        "Config-Colors", {1110}, nullptr, R::title, false, nullptr},
       {803, "Printer", "Configure default printer type and other printer related options.",
@@ -179,7 +180,7 @@ const std::vector<Command> COMMANDS = {
       {806, "Other  ", "Change some miscellaneous view, sound and math options.",
        "Config-Other", {1150, 1151, 1152}, nullptr, R::title, false, nullptr},
       {807, "Install", "Load and use the defaults from any configuration file.",
-       "Config-Install", {1160, 1161}, nullptr, R::title, false, nullptr},
+       "Config-Install", {1160, 1161}, nullptr, R::title, false, config::config_install},
       {808, "Lock   ", "Lock/Unlock database/form creation and revision functions.",
        "Config-Lock", {}, nullptr, R::title, false, nullptr},
 };

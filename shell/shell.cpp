@@ -122,7 +122,7 @@ int quorl_main(int argc, char** argv, const Program& program) {
 
   config::record_paths();
   state.start_dir = config::paths.start_dir;
-  ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
+  ui::keyboard.macro_file_path = config::paths.macro_path;
   config::config_defaults();
   database::database_config_start(config::paths.start_dir);
   config::read_switches(argc, argv);
