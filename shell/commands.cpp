@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "config/config_save.h"
+#include "config/option_screens.h"
 #include "database/calc.h"
 #include "database/commands.h"
 #include "database/db_build.h"
@@ -174,11 +175,11 @@ const std::vector<Command> COMMANDS = {
       {803, "Printer", "Configure default printer type and other printer related options.",
        "Config-Printer", {701, 702, 703, 704, 705}, nullptr, R::title, false, nullptr},
       {804, "Files  ", "Change default path names, memo file type and file listing options.",
-       "Config-Files", {1130}, nullptr, R::title, false, nullptr},
+       "Config-Files", {1130}, nullptr, R::title, false, config::config_files_dialog},
       {805, "Memory ", "Change how Pendrix DataBase handles form memory and swapping.",
-       "Config-Memory", {1140, 1141, 1142}, nullptr, R::title, false, nullptr},
+       "Config-Memory", {1140, 1141, 1142}, nullptr, R::title, false, config::config_memory_dialog},
       {806, "Other  ", "Change some miscellaneous view, sound and math options.",
-       "Config-Other", {1150, 1151, 1152}, nullptr, R::title, false, nullptr},
+       "Config-Other", {1150, 1151, 1152}, nullptr, R::title, false, config::config_other_dialog},
       {807, "Install", "Load and use the defaults from any configuration file.",
        "Config-Install", {1160, 1161}, nullptr, R::title, false, config::config_install},
       {808, "Lock   ", "Lock/Unlock database/form creation and revision functions.",
