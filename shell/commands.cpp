@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "config/colours_screen.h"
 #include "config/config_save.h"
 #include "config/option_screens.h"
 #include "database/calc.h"
@@ -171,7 +172,7 @@ const std::vector<Command> COMMANDS = {
       {801, "Retain ", "Retain changes, save them to disk, and use these new defaults immediately.",
        "Config-Retain", {1100}, nullptr, R::title, false, [] { config::config_save(); }},
       {802, "Colors ", "Change the default colors throughout Pendrix DataBase.",
-       "Config-Colors", {1110}, nullptr, R::title, false, nullptr},
+       "Config-Colors", {1110}, nullptr, R::title, false, config::colours_dialog},
       {803, "Printer", "Configure default printer type and other printer related options.",
        "Config-Printer", {701, 702, 703, 704, 705}, nullptr, R::title, false, nullptr},
       {804, "Files  ", "Change default path names, memo file type and file listing options.",

@@ -13,6 +13,7 @@
 #include "database/commands.h"
 #include "engine/lock.h"
 #include "engine/table.h"
+#include "forms/form_memory.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
@@ -138,6 +139,7 @@ int quorl_main(int argc, char** argv, const Program& program) {
   // Registered after the tables, so the side files close first.
   database::database_start();
   database::calc_install();
+  forms::form_memory_follow_config();
 
   ui::screen_init();
   // The terminal says whether it reports the mouse once the screen is up.
