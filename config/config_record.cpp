@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "config/lock.h"
 #include "platform/file_modes.h"
 #include "platform/files.h"
 #include "platform/os.h"
@@ -158,6 +159,7 @@ void config_from_image(const uint8_t* image, ConfigRecord& record) {
 }
 
 void config_reset() {
+  lock_reset();
   active_config = ConfigRecord{};
   edit_config = ConfigRecord{};
   paths = ProgramPaths{};

@@ -5,6 +5,7 @@
 
 #include "config/colours_screen.h"
 #include "config/config_save.h"
+#include "config/lock.h"
 #include "config/option_screens.h"
 #include "database/calc.h"
 #include "database/commands.h"
@@ -184,7 +185,7 @@ const std::vector<Command> COMMANDS = {
       {807, "Install", "Load and use the defaults from any configuration file.",
        "Config-Install", {1160, 1161}, nullptr, R::title, false, config::config_install},
       {808, "Lock   ", "Lock/Unlock database/form creation and revision functions.",
-       "Config-Lock", {}, nullptr, R::title, false, nullptr},
+       "Config-Lock", {}, nullptr, R::title, false, config::config_lock},
 };
 
 void clear_last_status() { forms::workspace.last_status = 0; }

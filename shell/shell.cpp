@@ -9,6 +9,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "config/lock.h"
 #include "database/calc.h"
 #include "database/commands.h"
 #include "engine/lock.h"
@@ -97,6 +98,7 @@ void dispatch(const Program& program, int code) {
 }
 
 void loop_once(const Program& program) {
+  menu_set_locked(main_menu, config::design_locked);
   state.last_command = static_cast<int16_t>(run_menu(main_menu, state.last_command));
   program.support.clear_last_status();
   ui::ui_push(0);
@@ -130,6 +132,8 @@ int quorl_main(int argc, char** argv, const Program& program) {
 
   ui::manual_load_index();
   fill_menu_bar(program.commands);
+  config::lock_check();
+  menu_set_locked(main_menu, config::design_locked);
   ui::input_init();
   engine::engine_init();
   engine::lock_set_enabled(1);
