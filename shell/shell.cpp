@@ -11,6 +11,7 @@
 #include "config/config_record.h"
 #include "database/calc.h"
 #include "database/commands.h"
+#include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "platform/clock.h"
@@ -18,6 +19,7 @@
 #include "platform/os.h"
 #include "platform/shutdown.h"
 #include "platform/video.h"
+#include "records/fill_in.h"
 #include "shell/menu.h"
 #include "ui/critical_box.h"
 #include "ui/dialogs.h"
@@ -138,6 +140,9 @@ int quorl_main(int argc, char** argv, const Program& program) {
   // Registered after the tables, so the side files close first.
   database::database_start();
   database::calc_install();
+  // The record entry screens' memory (the previous record, the field the
+  // next fill-in starts in) goes with the database it was kept for.
+  database::forget_with_database(records::fill_reset);
 
   ui::screen_init();
   // The terminal says whether it reports the mouse once the screen is up.
