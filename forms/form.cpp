@@ -279,6 +279,13 @@ void form_to_fields() {
       int n = 0;
       for (int c = f.column; c < f.column + f.width && c < form.column_count && n < static_cast<int>(DATE_PICTURE_MAX); ++c)
         text[n++] = static_cast<char>(form_char(f.line, c));
+      // Cells that still show the value keep it: a picture with a
+      // two-digit year cannot give back a date outside its hundred years.
+      const char* shown = shown_date(f);
+      const size_t shown_length = std::strlen(shown);
+      if (shown_length <= static_cast<size_t>(n) && std::memcmp(text, shown, shown_length) == 0 &&
+          std::all_of(text + shown_length, text + n, [](char ch) { return ch == ' '; }))
+        continue;
       char stored[9];
       date_parse_into(std::string_view(text, static_cast<size_t>(n)), user_date_format, stored);
       std::memcpy(f.value, stored, static_cast<size_t>(std::min<int>(f.value_size, 8)));

@@ -7,6 +7,7 @@
 
 #include "config/config_record.h"
 #include "database/calc.h"
+#include "database/calculator.h"
 #include "database/commands.h"
 #include "database/navigate.h"
 #include "database/screen_lines.h"
@@ -370,7 +371,7 @@ KeyResult match(ViewerScreen& s, uint16_t) {
 }
 
 KeyResult query(ViewerScreen& s, uint16_t) {
-  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
+  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59});
   query_command_dialog();
   database::show_current_record();
   return redrawn(s);
@@ -428,6 +429,11 @@ KeyResult remember(ViewerScreen&, uint16_t) {
   return KeyResult::stay;
 }
 
+KeyResult calculator(ViewerScreen& s, uint16_t) {
+  database::expression_calculator();
+  return redrawn(s);
+}
+
 KeyResult open_another_database(ViewerScreen& s, uint16_t) {
   select_database();
   engine::unlock(-1);
@@ -479,8 +485,8 @@ constexpr ViewerKey VIEWER_KEYS[] = {
     {23, "Ctrl-W", nullptr, write_ascii},
     {alt_key('W'), "Alt-W", nullptr, write_ascii},
     // Printing (the form, an alternate form, a label), selecting the
-    // active index or turning it off (the viewer then starts again), and
-    // the expression tutor come with the layers that make them.
+    // active index or turning it off (the viewer then starts again) come
+    // with the layers that make them.
     {alt_key('P'), "Alt-P", nullptr, nullptr},
     {alt_key('A'), "Alt-A", nullptr, nullptr},
     {alt_key('L'), "Alt-L", nullptr, nullptr},
@@ -488,7 +494,7 @@ constexpr ViewerKey VIEWER_KEYS[] = {
     {alt_key('R'), "Alt-R", nullptr, remember},
     {alt_key('I'), "Alt-I", nullptr, nullptr},
     {alt_key('O'), "Alt-O", nullptr, nullptr},
-    {alt_key('T'), "Alt-T", nullptr, nullptr},
+    {alt_key('T'), "Alt-T", nullptr, calculator},
     {alt_key('D'), "Alt-D", nullptr, open_another_database},
 };
 static_assert(ui::keys_distinct(VIEWER_KEYS));
@@ -609,8 +615,12 @@ void view_query_command() { run_search_command(5, query_command_dialog); }
 
 void find_dup_command() {
   if (!database::require_database()) return;
-  if (database::goto_first() != 0) return;
-  if (database::find_duplicate() != 0) return;
+  workspace.last_status = static_cast<int16_t>(database::goto_first());
+  if (workspace.last_status != 0) return;
+  database::show_message_line("Searching for first duplicate ...");
+  workspace.last_status = static_cast<int16_t>(database::find_duplicate());
+  if (workspace.last_status != 0) return;
+  records::redraw_form();
   workspace.browse_mode = 8;
   record_viewer();
 }

@@ -25,10 +25,10 @@ namespace {
 
 using R = Reopen;
 
-// The eight locations of the manual's chapter on expressions, after the
-// command's own.
+// The locations of the manual's chapter on expressions, the pages of the
+// expression keys with them, after the command's own.
 std::vector<int> x(std::vector<int> own) {
-  for (int l = 50; l <= 57; ++l) own.push_back(l);
+  for (int l = 50; l <= 59; ++l) own.push_back(l);
   return own;
 }
 
@@ -50,7 +50,7 @@ const std::vector<Command> COMMANDS = {
       {106, "Index   ", "Describes how to order your database records for easier access.",
        "Manual-Index", {}, nullptr, R::item, false, nullptr, {5, 20500}},
       {107, "Expressn", "Detailed description of expressions, how to create and use them.",
-       "Manual-Expressn", {}, nullptr, R::item, false, nullptr, {8, 50}},
+       "Manual-Expressn", {}, nullptr, R::item, false, nullptr, {10, 50}},
       {108, "Printing", "Printing tips plus info on mutiple font support for HP LaserJet printers.",
        "Manual-Printing", {}, nullptr, R::item, false, nullptr, {9, 20700}},
       // Database
