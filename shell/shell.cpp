@@ -12,6 +12,7 @@
 #include "config/lock.h"
 #include "database/calc.h"
 #include "database/commands.h"
+#include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
 #include "forms/form_memory.h"
@@ -20,6 +21,7 @@
 #include "platform/os.h"
 #include "platform/shutdown.h"
 #include "platform/video.h"
+#include "records/fill_in.h"
 #include "shell/menu.h"
 #include "ui/critical_box.h"
 #include "ui/dialogs.h"
@@ -144,6 +146,9 @@ int quorl_main(int argc, char** argv, const Program& program) {
   database::database_start();
   database::calc_install();
   forms::form_memory_follow_config();
+  // The record entry screens' memory (the previous record, the field the
+  // next fill-in starts in) goes with the database it was kept for.
+  database::forget_with_database(records::fill_reset);
 
   ui::screen_init();
   // The terminal says whether it reports the mouse once the screen is up.
