@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
+#include "config/config_save.h"
 #include "platform/keycodes.h"
 #include "platform/printer_port.h"
 #include "print/print_run.h"
@@ -381,10 +381,6 @@ KeyResult handle_menu_key(PrinterMenu& m, uint16_t key) {
   return KeyResult::stay;
 }
 
-// The printer settings made active and kept: the configuration file is
-// saved as every configuration screen saves it.
-void save_printer_configuration();
-
 }  // namespace
 
 void edit_sequence(config::ConfigRecord& r, int n) {
@@ -419,13 +415,9 @@ void configure_printer() {
     while (handle_menu_key(m, ui::get_key()) == KeyResult::stay);
     ui::window_close(&m.window);
   }
-  save_printer_configuration();
+  // The settings are kept and made active as every configuration screen
+  // ends: the "Save Configuration File" page.
+  config::config_save();
 }
-
-namespace {
-
-void save_printer_configuration() { config::config_apply(); }
-
-}  // namespace
 
 }  // namespace print

@@ -25,6 +25,7 @@
 #include "print/print_commands.h"
 #include "records/fill_in.h"
 #include "records/record_store.h"
+#include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/key_bindings.h"
@@ -509,6 +510,29 @@ constexpr ViewerKey VIEWER_KEYS[] = {
 };
 static_assert(ui::keys_distinct(VIEWER_KEYS));
 
+// The form after the viewer, over the screen it put back: the record that
+// is current now (the one the status line names), not the one shown before
+// the viewer moved; and the form in use now, as a database opened from the
+// viewer brings its own form (or none), whose record numbers are not the
+// old one's.
+void show_form_as_left() {
+  if (!workspace.form_loaded) {
+    const auto& c = config::active_config;
+    ui::screen_goto(1, 0);
+    ui::screen_fill(forms::FORM_WINDOW_LINES, SCREEN_COLS, make_cell(' ', ui::make_attr(c.main_bg, c.main_fg)));
+    return;
+  }
+  if (workspace.db_handle >= 0 && workspace.names_ok) {
+    select_database();
+    if (engine::table_recno() > 0) {
+      database::show_record_in_form();
+      engine::unlock(1);
+      return;
+    }
+  }
+  forms::show_form_window();
+}
+
 KeyResult handle_key(ViewerScreen& s, uint16_t key) {
   if (key < 256 && std::islower(key)) key = static_cast<uint16_t>(std::toupper(key));
   if (const auto r = ui::dispatch_key(VIEWER_KEYS, s, key, KeyResult::stay)) return *r;
@@ -565,6 +589,7 @@ void record_viewer() {
   ui::ui_pop();
   std::memcpy(video().cells, saved, sizeof saved);
   video().touch_all();
+  show_form_as_left();
 }
 
 void revise_edit_command() {

@@ -86,10 +86,13 @@ int edit_line(int max_len, int& pos, const char* allowed, char* text) {
     if (cursor >= first + visible && max_len > visible) first = cursor - visible + 1;
     first = std::clamp(first, 0, std::max(0, max_len - visible));
   };
+  // A secret is shown as one "*" for each of its characters.
+  const bool secret = secret_entry_active();
+  auto shown = [&](int at) { return secret ? static_cast<uint8_t>('*') : static_cast<uint8_t>(work[at]); };
   auto draw = [&] {
     for (int i = 0; i < visible; ++i) {
       const int at = first + i;
-      put_cell(place.row, place.col + i, at < len ? static_cast<uint8_t>(work[at]) : 0x16, place.attr);
+      put_cell(place.row, place.col + i, at < len ? shown(at) : 0x16, place.attr);
     }
     put_cell(place.row, place.col + visible, ' ', place.attr);
     bios_set_cursor_pos(place.row, place.col + cursor - first);
@@ -190,9 +193,10 @@ int edit_line(int max_len, int& pos, const char* allowed, char* text) {
   if (key != KB_ESC) std::memcpy(text, work, static_cast<size_t>(len) + 1);
   // The field once more from its start, without the room marks.
   for (int i = 0; i < visible; ++i)
-    put_cell(place.row, place.col + i, (key != KB_ESC && i < len) ? static_cast<uint8_t>(work[i]) : ' ', place.attr);
+    put_cell(place.row, place.col + i, (key != KB_ESC && i < len) ? shown(i) : ' ', place.attr);
   pos = cursor;
   ui_pop();
+  if (secret) clear_secret(work, static_cast<size_t>(max_len) + 1);
   mem_free(work);
   return key;
 }

@@ -1,6 +1,6 @@
 // Journeys of printing in the built program on the sample database: a
-// printer type chosen with Config-Printer and every record printed to a
-// file through it; labels two across, and a report made, saved and run
+// printer type chosen with Config-Printer and kept, and every record
+// printed to a file through it; labels two across, and a report made, saved and run
 // again from its report file, each compared with the bytes the layout
 // rules give for the sample's records.
 #include <gtest/gtest.h>
@@ -131,8 +131,14 @@ TEST_F(PrintE2E, APrinterTypeChosenWithConfigPrinterPrintsEveryRecordToAFile) {
   for (int i = 0; i < 8; ++i) slowly({"Down"});
   session->keys({"Enter"});
   ASSERT_TRUE(session->wait_for("Printer: D. HP LaserJet with the Y font cartridge, on LPT1."));
+  // Leaving Config-Printer saves the settings and makes them active.
   session->keys({"e"});
-  ASSERT_TRUE(session->wait_gone("Configure Printer"));
+  ASSERT_TRUE(session->wait_for("Save Configuration File"));
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->wait_gone("Save Configuration File"));
+  const std::string settings = read_file("quorl.cnf");
+  ASSERT_EQ(settings.size(), 3336u);
+  EXPECT_EQ(settings[16], 'D');
 
   open_people();
   session->keys({"p"});

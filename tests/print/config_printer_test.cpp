@@ -26,8 +26,10 @@ class ConfigPrinterTest : public forms_test::FormsTest {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
-    // As start-up leaves it without a settings file.
+    // As start-up leaves it without a settings file, which is saved here.
     config::edit_config = config::active_config;
+    config::paths.config_path = dir + "/quorl.cnf";
+    config::paths.user_dir = dir + "/user/";
     here = std::make_unique<InDirectory>(dir);
     write_printers({"QRF", "A  Generic", "D  LaserJet cartridge", "LJ LaserJet family", "XX Something else",
                     "PS PostScript printer"});
@@ -150,7 +152,8 @@ TEST_F(ConfigPrinterTest, TheMenuEditsNamesPortAndSequencesAndMakesThemActive) {
   keys({'S', ' ', KB_ESC});
   keys({'M', '0', KB_ENTER, '1', '0', '1', KB_ENTER, '6', '9', KB_ENTER, KB_ENTER, KB_BACKSPACE, '4', '1', KB_ENTER,
         KB_ESC, KB_ESC});
-  keys({'Z', 'E'});
+  // Leaving the menu offers the settings' save: Enter keeps them.
+  keys({'Z', 'E', KB_ENTER});
   const int bells = display.bells();
   print::configure_printer();
   // X in the names window, 5 as the port, 0 and 101 as sequences, Z in
@@ -173,9 +176,20 @@ TEST_F(ConfigPrinterTest, TheMenuEditsNamesPortAndSequencesAndMakesThemActive) {
   EXPECT_STREQ(config::edit_config.user_function_names[1], "Bold");
   EXPECT_EQ(config::edit_config.printer_port, 2);
   EXPECT_EQ(bytes_of(69), "A");
-  // Leaving the menu makes the settings the ones the program uses.
+  // Saved, the settings are the ones the program uses, and in the file.
+  EXPECT_TRUE(answers.shown("Save Configuration File"));
   EXPECT_EQ(config::active_config.printer_port, 2);
   EXPECT_STREQ(config::active_config.printer_name, "Office laser");
+  const std::string saved = testing_support::read_file(dir + "/quorl.cnf");
+  ASSERT_EQ(saved.size(), config::CONFIG_RECORD_SIZE);
+  EXPECT_EQ(saved.substr(2517, 12), "Office laser");
+  EXPECT_EQ(saved[2783], 2);
+
+  // Esc at the save keeps the changes for a later save, not in use yet.
+  keys({'L', '1', KB_ENTER, 'E', KB_ESC});
+  print::configure_printer();
+  EXPECT_EQ(config::edit_config.printer_port, 0);
+  EXPECT_EQ(config::active_config.printer_port, 2);
 }
 
 }  // namespace
