@@ -197,9 +197,10 @@ Preload::Preload() {
 Preload::~Preload() { print_state.preloading = false; }
 
 int Preload::print(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
-                   PrintMonitor& monitor) {
+                   PrintMonitor& monitor, JobSummary* summary_out) {
   JobSummary summary;
   const int r = print_current_form(config, options, output, monitor, &summary);
+  if (summary_out) *summary_out = summary;
   if (r == 0 && !summary.failed && !summary.abandoned) {
     print_state.printer_preloaded = true;
     return 0;

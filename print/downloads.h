@@ -56,9 +56,10 @@ class Preload {
   Preload(const Preload&) = delete;
   Preload& operator=(const Preload&) = delete;
   // After the user chose to print: the preload job. 0 when the printer now
-  // holds the form (printer_preloaded), -1 cancelled, 1 abandoned or failed.
+  // holds the form (printer_preloaded), -1 cancelled, 1 abandoned or failed;
+  // the end of the job goes to *summary when it is given.
   int print(const config::ConfigRecord& config, const PrintOptions& options, PrintOutput& output,
-            PrintMonitor& monitor);
+            PrintMonitor& monitor, JobSummary* summary = nullptr);
 };
 
 // Print-Unload and a Yes to the unload question: Printer Exit (which resets

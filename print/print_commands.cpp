@@ -184,9 +184,10 @@ void preload_command() {
     Preload preload;
     if (print_setup_dialog() == 1) {
       PrintScreen screen;
-      preload.print(config::active_config, print_options, printer_output(), screen);
+      JobSummary summary;
+      preload.print(config::active_config, print_options, printer_output(), screen, &summary);
       screen.close();
-      use_printer_port();
+      tell_job_end(summary, false);
     }
   }
   show_record_again();
