@@ -325,6 +325,122 @@ TEST_F(EditorScreenTest, AbortAsksOnlyWhenTheFormChangedAndGivesTheScreenBack) {
   EXPECT_EQ(line_text(0), "xyme");
 }
 
+TEST_F(EditorScreenTest, TheTextCommandsWorkThroughTheirDialogs) {
+  start({"cat dog cat", "", "ab", "  cd", "", "", "", "", "", "", "", ""}, 40);
+  Script s;
+  // Find twice: after each match the cursor stands after it.
+  s << alt_key('F') << "cat" << KB_ENTER << alt_key('F') << KB_ENTER;
+  // Replace from the start: a longer word runs over what follows.
+  s << KB_HOME << alt_key('R') << KB_ENTER << "bird" << KB_ENTER;
+  // A text the form does not hold.
+  s << alt_key('F') << KB_CTRL_BACKSPACE << "zebra" << KB_ENTER << KB_ENTER;
+  // Justify both lines of a block to its centre.
+  s << KB_DOWN << KB_DOWN << KB_HOME << alt_key('S') << KB_DOWN;
+  for (int i = 0; i < 9; ++i) s << KB_RIGHT;
+  s << alt_key('E') << alt_key('J') << 'C' << 'B';
+  // A large A drawn with #, chosen from the chart by typing it.
+  s << KB_DOWN << KB_HOME << CTRL_L << "A" << KB_ENTER << '#' << KB_ENTER;
+  // Vertical text at column 20, then printer marker 5 beside it.
+  s << KB_TAB << KB_TAB << KB_RIGHT << KB_RIGHT << KB_RIGHT << KB_RIGHT << KB_RIGHT << alt_key('T') << "XYZ"
+    << KB_ENTER << KB_RIGHT << alt_key('Z') << "5" << KB_ENTER << alt_key('Q') << 'y';
+  run(s);
+  for (const char* t : {"Find Text", "Search from cursor location thru form", "Find and Replace Text",
+                        "Find string not found", " Justify Text -- Left, Right, or Center ",
+                        "Justify entire block or just line cursor is on (B or L)?", " Large Character Lookup ",
+                        " Draw outline using what character? ", "Vertical Text",
+                        "Add which command/greek character (1-15)?"})
+    EXPECT_TRUE(shown(t)) << t;
+  EXPECT_EQ(line_text(0), "birddog cat");
+  EXPECT_EQ(line_text(2), "    ab");
+  EXPECT_EQ(line_text(3), "    cd");
+  // The rows of A: 30 78 CC CC FC CC CC 00.
+  EXPECT_EQ(line_text(4), "  ##                XΣ");
+  EXPECT_EQ(line_text(5), " ####               Y");
+  EXPECT_EQ(line_text(6), "##  ##              Z");
+  EXPECT_EQ(line_text(8), "######");
+  EXPECT_EQ(line_text(11), "");
+  // The message line showed "Searching ..." and the status line came back.
+  EXPECT_TRUE(shown(" Searching ..."));
+  EXPECT_EQ(row(last(), 24).substr(0, 5), "Line:");
+}
+
+TEST_F(EditorScreenTest, ReadAndWriteGoThroughTheFileSelector) {
+  const std::string in = "╔═╗ café\n║x║\r\n";
+  testing_support::write_file(path("in.txt"), std::vector<uint8_t>(in.begin(), in.end()));
+  start_blank(4, 10);
+  Script s;
+  s << KB_DOWN << CTRL_R << "in.txt" << KB_ENTER << CTRL_W << "out.txt" << KB_ENTER << alt_key('Q') << 'y';
+  run(s);
+  EXPECT_TRUE(shown("Read File"));
+  EXPECT_TRUE(shown("Write ASCII Form"));
+  EXPECT_EQ(form_text(), (std::vector<std::string>{"", "╔═╗ café", "║x║", ""}));
+  std::string blank(10, ' ');
+  EXPECT_EQ(testing_support::read_file(path("out.txt")), blank + "\r\n" + cp437("╔═╗ café  ") + "\r\n" + cp437("║x║       ") + "\r\n" +
+                                      blank + "\r\n");
+}
+
+TEST_F(EditorScreenTest, TheOtherCommandsOpenTheirWindowsAndAct) {
+  struct Case {
+    const char* what;
+    Script keys;        // after the cursor went to line 1, column 2
+    const char* title;  // shown on the way
+    std::vector<std::string> form;
+    bool changes = true;  // Alt-Q then asks before it leaves
+  };
+  const std::vector<std::string> start_form = {"Name:", "", "", ""};
+  std::vector<Case> cases;
+  cases.push_back({"field markers in", Script() << KB_F3 << 'y', "Insert Field Markers",
+                   {"Name:~~~", "~~~~~~~~", "~~~~~~~~", "~~~~~~~~"}});
+  cases.push_back({"auto number here", Script() << CTRL_N << 'U', " Modify Auto Number ", {"Name:", "  00001"}});
+  cases.push_back({"the date", Script() << KB_HOME << 6 << 'd' << '0', "Select Date Format", {"Name:", "12/20/26"}});
+  cases.push_back({"notepad copy and paste",
+                   Script() << KB_UP << KB_HOME << alt_key('S') << KB_RIGHT << alt_key('E') << alt_key('N') << 'c'
+                            << KB_DOWN << KB_DOWN << alt_key('N') << 'f',
+                   "Notepad", {"Name:", "", " Na"}});
+  cases.push_back({"overlay grid", Script() << alt_key('Y') << 'y', "Add CFO Grid",
+                   {"........", "........", "........", "........"}});
+  cases.push_back({"clear", Script() << KB_F9 << 'y', "Clear Form", {"", "", "", ""}});
+  cases.push_back({"resize", Script() << KB_F2 << KB_CTRL_BACKSPACE << "2" << KB_ENTER << KB_ENTER, "Resize Form",
+                   {"Name:", ""}});
+  cases.push_back({"box around a block",
+                   Script() << alt_key('S') << KB_DOWN << KB_DOWN << KB_RIGHT << KB_RIGHT << alt_key('E') << CTRL_B
+                            << 'y',
+                   "Draw Box Using Marked Block", {"Name:", "  ┌─┐", "  │ │", "  └─┘"}});
+  cases.push_back({"grid in a block",
+                   Script() << alt_key('S') << KB_DOWN << KB_DOWN << KB_RIGHT << KB_RIGHT << KB_RIGHT << KB_RIGHT
+                            << alt_key('E') << alt_key('K') << KB_CTRL_BACKSPACE << "1" << KB_ENTER
+                            << KB_CTRL_BACKSPACE << "2" << KB_ENTER,
+                   "Draw Grid Using Marked Block", {"Name:", "  ┌─┬─┐", "  ├─┼─┤", "  └─┴─┘"}});
+  cases.push_back({"underline a block",
+                   Script() << KB_UP << KB_HOME << alt_key('S') << KB_RIGHT << alt_key('E') << 1 << "u" << KB_ENTER,
+                   " Add Attributes to Marked Block ", {"Name:"}});
+  cases.push_back({"form information", Script() << alt_key('I') << KB_ENTER, " Form Information ", {"Name:"}, false});
+  cases.push_back({"message level", Script() << CTRL_V << '0' << alt_key('D'), " Alter Default Message Level ",
+                   {"Name:"}, false});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(start_form, 8);
+    Script s;
+    s << KB_DOWN << KB_RIGHT << KB_RIGHT;
+    s.keys.insert(s.keys.end(), c.keys.keys.begin(), c.keys.keys.end());
+    s << alt_key('Q');
+    if (c.changes) s << 'y';
+    run(s);
+    EXPECT_TRUE(shown(c.title)) << c.title;
+    std::vector<std::string> want = c.form;
+    want.resize(static_cast<size_t>(form.line_count));
+    EXPECT_EQ(form_text(), want);
+  }
+  // Ctrl-A put the underline on the two letters of the block, and only there.
+  start(start_form, 8);
+  Script underline;
+  underline << alt_key('S') << KB_RIGHT << alt_key('E') << 1 << "u" << KB_ENTER << alt_key('Q') << 'y';
+  run(underline);
+  EXPECT_EQ(forms::form_attr(0, 0), forms::ATTR_UNDERLINE);
+  EXPECT_EQ(forms::form_attr(0, 1), forms::ATTR_UNDERLINE);
+  EXPECT_EQ(forms::form_attr(0, 2), 0);
+}
+
 TEST_F(EditorScreenTest, SaveExitAsksTheDescriptionAndTheFileName) {
   start({"Name:"}, 10);
   Script s;
