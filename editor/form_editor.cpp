@@ -356,26 +356,36 @@ void draw_status_values(const EditorState& st, StatusShown& shown) {
   if (insert != shown.insert) ui::screen_printf_at(SCREEN_ROWS - 1, 48, attr, "%s", (shown.insert = insert) ? "INS" : "OVR");
 }
 
-// The window's cells of an area, from the form (blank beside a small form).
+// The cells of one form line from a window column on, into a row buffer.
+void form_cells(int line, int column, int count, uint16_t* out) {
+  const uint8_t* cells = form.cells[line] + 2 * (form.first_column + column);
+  for (int c = 0; c < count; ++c, cells += 2) out[c] = make_cell(cells[0], cells[1]);
+}
+
+// The window's cells of an area, from the form, a row at a time.
 void draw_area(const WindowRect& a) {
+  uint16_t row[SCREEN_COLS];
   for (int r = a.row; r < a.row + a.rows; ++r) {
-    const int line = form.first_line + r;
-    for (int c = a.column; c < a.column + a.columns; ++c) {
-      const int column = form.first_column + c;
-      ui::screen_put_cell(1 + r, c, make_cell(forms::form_char(line, column), forms::form_colour(line, column)));
-    }
+    form_cells(form.first_line + r, a.column, a.columns, row);
+    ui::screen_goto(1 + r, a.column);
+    ui::screen_copy_in(1, a.columns, row);
   }
 }
 
+// The whole window: the form where it reaches, blanks beside and below a
+// small form.
 void draw_whole_window() {
   const uint16_t blank = blank_cell();
-  for (int r = 0; r < forms::FORM_WINDOW_LINES; ++r)
-    for (int c = 0; c < SCREEN_COLS; ++c) {
-      const int line = form.first_line + r, column = form.first_column + c;
-      const bool in_view = r < form.window_lines && c < form.window_columns && inside_form(line, column);
-      ui::screen_put_cell(1 + r, c,
-                          in_view ? make_cell(forms::form_char(line, column), forms::form_colour(line, column)) : blank);
-    }
+  const int lines = std::clamp<int>(form.line_count - form.first_line, 0, form.window_lines);
+  const int columns = std::clamp<int>(form.column_count - form.first_column, 0, form.window_columns);
+  uint16_t row[SCREEN_COLS];
+  for (int r = 0; r < forms::FORM_WINDOW_LINES; ++r) {
+    const int shown = r < lines ? columns : 0;
+    if (shown > 0) form_cells(form.first_line + r, 0, shown, row);
+    std::fill(row + shown, row + SCREEN_COLS, blank);
+    ui::screen_goto(1 + r, 0);
+    ui::screen_copy_in(1, SCREEN_COLS, row);
+  }
 }
 
 }  // namespace
@@ -402,20 +412,20 @@ bool EditorScreen::key(uint16_t key) {
   return !st_.done;
 }
 
-void EditorScreen::draw() {
-  if (st_.damage.view) {
+void draw_editor(EditorState& st, StatusShown& shown) {
+  if (st.damage.view) {
     draw_whole_window();
   } else {
     WindowRect areas[Damage::MAX_RECTS];
-    const int n = damage_in_window(st_.damage, areas);
+    const int n = damage_in_window(st.damage, areas);
     for (int i = 0; i < n; ++i) draw_area(areas[i]);
   }
-  if (st_.damage.status) {
-    draw_status_lines(st_);
-    shown_ = StatusShown{};
+  if (st.damage.status) {
+    draw_status_lines(st);
+    shown = StatusShown{};
   }
-  st_.damage = Damage{};
-  draw_status_values(st_, shown_);
+  st.damage = Damage{};
+  draw_status_values(st, shown);
   bios_set_cursor_pos(1 + form.cursor_line, form.cursor_column);
   if (form.insert_mode)
     ui::cursor_block();
@@ -423,6 +433,8 @@ void EditorScreen::draw() {
     ui::cursor_normal();
   ui::cursor_show();
 }
+
+void EditorScreen::draw() { draw_editor(st_, shown_); }
 
 void form_editor(EditorUi& ui) {
   ui::UiScope scope(0);

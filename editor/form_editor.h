@@ -20,6 +20,10 @@ struct StatusShown {
   int insert = -1;
 };
 
+// Draws what the commands changed (and clears the record of it), the
+// status lines and the cursor: the screen's part of every key.
+void draw_editor(EditorState& st, StatusShown& shown);
+
 class EditorScreen {
  public:
   explicit EditorScreen(EditorUi& ui) : ui_(ui) {}
