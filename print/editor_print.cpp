@@ -46,7 +46,8 @@ void editor_print_form() {
   ScreenMonitor monitor;
   JobSummary summary;
   print_current_form(config, print_options, output, monitor, &summary);
-  if (summary.failed && !summary.error.empty()) ui::error_box(summary.error.c_str());
+  // The user who abandoned knows; other failures are told.
+  if (summary.failed && !summary.abandoned && !summary.error.empty()) ui::error_box(summary.error.c_str());
 }
 
 }  // namespace print
