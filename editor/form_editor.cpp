@@ -153,20 +153,17 @@ const MenuItem* menu_item(int code) {
   return nullptr;
 }
 
-// Where the menu opens next: the title of the item chosen last.
-int16_t menu_reopen = 100;
-
 // ---- the key tables ----
 
 KeyResult handle_key(EditorContext& c, uint16_t key);
 
 // Esc: the menu; the item chosen acts as the key of its command.
 KeyResult open_menu(EditorContext& c, uint16_t) {
-  const int code = ui::run_menu(editor_menu_bar(), menu_reopen, MENU_HELP);
+  const int code = ui::run_menu(editor_menu_bar(), editor_memory.menu_code, MENU_HELP);
   screen_covered(c.st);
   const MenuItem* item = menu_item(code);
   if (!item) return KeyResult::stay;
-  menu_reopen = static_cast<int16_t>(code / 100 * 100);
+  editor_memory.menu_code = static_cast<int16_t>(code / 100 * 100);
   if (item->manual_count > 0) {
     ui::manual_set_topics(item->manual_count, item->manual_first);
     ui::show_manual(0);

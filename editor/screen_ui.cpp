@@ -84,7 +84,7 @@ std::string palette_drawing() {
        PAL_BOTTOM_RIGHT},
   };
   std::string text = "\n";
-  for (int set = 1; set <= PALETTE_SETS; ++set) text += text_format("%10d%5s", set, "");
+  for (int set = 1; set <= PALETTE_SETS; ++set) text += text_format("%11d%4s", set, "");
   for (const auto& row : ROWS) {
     text += "\n";
     for (int set = 0; set < PALETTE_SETS; ++set) {
@@ -166,7 +166,7 @@ bool ScreenUi::ask_grid_steps(int& vertical, int& horizontal) {
 }
 
 int ScreenUi::ask_palette_set() {
-  window_open(" Line Graphics Default Palette ", 20, 74);
+  window_open(" Line Graphics Default Palette ", 17, 74);
   window_print(" Available graphics palette sets to choose from are:\n");
   window_print(palette_drawing());
   window_print("\n\n The default set you pick will be used by the different commands in"
