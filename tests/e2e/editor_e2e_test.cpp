@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
 
@@ -69,6 +70,36 @@ class EditorE2E : public e2e::Journey {
     session->keys({"F10"});
     ASSERT_TRUE(session->wait_gone("Field Setup"));
   }
+  // Values typed into the fields of the fill-in screen, Tab between them,
+  // and F10.
+  void fill_in(const std::vector<std::string>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) session->keys({"Tab"});
+      session->type(values[i]);
+    }
+    session->keys({"F10"});
+  }
+  // Revise-Add of one record, the cursor in the last field where it stands
+  // (as the fill-in screen's status line says) before it is saved.
+  void add_record(const std::vector<std::string>& values, const std::string& last_place) {
+    session->keys({"r"});
+    ASSERT_TRUE(session->wait_for("Add records to database by entering data into form."));
+    session->keys({"a"});
+    ASSERT_TRUE(session->wait_for("Add Database Record"));
+    std::vector<std::string> typed = values;
+    const std::string last = typed.back();
+    typed.pop_back();
+    for (const std::string& v : typed) {
+      session->type(v);
+      session->keys({"Tab"});
+    }
+    session->type(last);
+    ASSERT_TRUE(session->wait_for(last_place));
+    session->keys({"F10"});
+    ASSERT_TRUE(session->wait_for("Enter selection (ARPLFE)?"));
+    session->keys({"e"});
+    ASSERT_TRUE(session->wait_gone("Enter selection"));
+  }
   // The table as python3-dbfread reads it: its fields, then one line a record.
   std::string table(const std::string& name) {
     int status = -1;
@@ -123,28 +154,11 @@ TEST_F(EditorE2E, ANewFormBecomesADatabaseAndIsEditedAgain) {
   ASSERT_TRUE(session->wait_for("Set up form field names now (Y/N)?"));
   session->keys({"y"});
   ASSERT_TRUE(session->wait_for("Enter Field Names"));
-  session->type("NAME");
-  session->keys({"Tab"});
-  session->type("CITY");
-  session->keys({"Tab"});
-  session->type("AGE");
-  session->keys({"F10"});
+  fill_in({"NAME", "CITY", "AGE"});
   ASSERT_TRUE(session->wait_gone("Enter Field Names"));
 
   database_new_from_form();
-  session->keys({"r"});
-  ASSERT_TRUE(session->wait_for("Add records to database by entering data into form."));
-  session->keys({"a"});
-  ASSERT_TRUE(session->wait_for("Add Database Record"));
-  session->type("Ada Lovelace");
-  session->keys({"Tab"});
-  session->type("London");
-  session->keys({"Tab"});
-  session->type("36");
-  session->keys({"F10"});
-  ASSERT_TRUE(session->wait_for("Enter selection (ARPLFE)?"));
-  session->keys({"e"});
-  ASSERT_TRUE(session->wait_gone("Enter selection"));
+  add_record({"Ada Lovelace", "London", "36"}, "Line:  7  Column:9");
   EXPECT_EQ(table("addr"), "NAME:C20 CITY:C15 AGE:C3\nAda Lovelace|London|36\n");
 
   // Form-Edit: the Age line moves three lines down with a block; the place
@@ -184,20 +198,7 @@ TEST_F(EditorE2E, ANewFormBecomesADatabaseAndIsEditedAgain) {
   ASSERT_TRUE(session->wait_for("Create, modify or select an existing form."));
 
   // Filled in again: the Age field is in its new place.
-  session->keys({"Right", "r"});
-  ASSERT_TRUE(session->wait_for("Add records to database by entering data into form."));
-  session->keys({"a"});
-  ASSERT_TRUE(session->wait_for("Add Database Record"));
-  session->type("Alan Turing");
-  session->keys({"Tab"});
-  session->type("Wilmslow");
-  session->keys({"Tab"});
-  session->type("41");
-  ASSERT_TRUE(session->wait_for("Line: 10  Column:9"));
-  session->keys({"F10"});
-  ASSERT_TRUE(session->wait_for("Enter selection (ARPLFE)?"));
-  session->keys({"e"});
-  ASSERT_TRUE(session->wait_gone("Enter selection"));
+  add_record({"Alan Turing", "Wilmslow", "41"}, "Line: 10  Column:9");
   quit_program();
 
   EXPECT_EQ(table("addr"), "NAME:C20 CITY:C15 AGE:C3\nAda Lovelace|London|36\nAlan Turing|Wilmslow|41\n");
