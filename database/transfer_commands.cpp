@@ -11,6 +11,7 @@
 #include "database/screen_lines.h"
 #include "database/search.h"
 #include "database/workspace_ops.h"
+#include "engine/lock.h"
 #include "engine/table.h"
 #include "forms/form.h"
 #include "forms/workspace.h"
@@ -190,12 +191,22 @@ void database_export_command() {
   if (layout == 0) return;
   std::vector<TransferField> fields;
   if (!ask_export_fields(&fields)) return;
+  // The query makes the first selected record current; the record current
+  // before the command is the one it leaves current.
+  engine::table_select(workspace.db_handle);
+  const int32_t before = engine::table_recno();
+  auto restore = [before] {
+    drop_selection();
+    engine::table_select(workspace.db_handle);
+    if (before > 0) engine::table_go(before);
+    engine::unlock(1);
+  };
   if (query_dialog(EXPORT_TITLE, "Export records that match the index value, then the selection criteria.") != 0)
     return;
   std::string path;
   ExportTarget target = ExportTarget::replace;
   if (!choose_export_file(&path, &target)) {
-    drop_selection();
+    restore();
     return;
   }
   show_title_line();
@@ -203,8 +214,7 @@ void database_export_command() {
   const TransferResult result = export_records(workspace.db_handle, path, target, layout, fields, monitor);
   monitor.show_counts();
   show_message_line("");
-  drop_selection();
-  engine::table_select(workspace.db_handle);
+  restore();
   if (result.found > 0 || result.status == 0) show_summary(EXPORT_TITLE, result, "exported");
 }
 
