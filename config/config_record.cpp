@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "config/lock.h"
+#include "platform/file_modes.h"
+#include "platform/files.h"
 #include "platform/os.h"
 #include "platform/video.h"
 #include "ui/screen.h"
@@ -56,10 +59,25 @@ bool set_text_field(char* field, size_t size, const std::string& text) {
   return true;
 }
 
+namespace {
+
+// The user's own copy of a program file when there is one, else the
+// program directory's.
+std::string first_found(const std::string& name) {
+  std::string found;
+  if (!paths.user_dir.empty() && platform::files().find_existing(paths.user_dir + name, &found).ok())
+    return paths.user_dir + name;
+  return paths.program_dir + name;
+}
+
+}  // namespace
+
 void record_paths() {
   paths.start_dir = platform::current_dir();
   paths.program_dir = platform::program_dir();
-  paths.config_path = paths.program_dir + "quorl.cnf";
+  paths.user_dir = platform::user_config_dir();
+  paths.config_path = first_found("quorl.cnf");
+  paths.macro_path = first_found("quorl.mac");
   // A program directory too long for the record's field is kept in paths
   // and left empty in the record.
   set_text_field(active_config.program_dir, CONFIG_DIR_SIZE, paths.program_dir);
@@ -121,6 +139,7 @@ void apply_to_interface() {
   s.blank_minutes = r.blank_minutes;
   s.list_descriptions = r.list_descriptions;
   s.program_dir.assign(r.program_dir, strnlen(r.program_dir, sizeof r.program_dir));
+  s.user_dir = paths.user_dir;
   s.swap_for_shell = r.swap_for_shell != 0;
   s.swap_drive = r.swap_drive;
   s.swap_use_ems = r.swap_use_ems != 0;
@@ -140,6 +159,7 @@ void config_from_image(const uint8_t* image, ConfigRecord& record) {
 }
 
 void config_reset() {
+  lock_reset();
   active_config = ConfigRecord{};
   edit_config = ConfigRecord{};
   paths = ProgramPaths{};

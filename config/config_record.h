@@ -87,14 +87,20 @@ extern ConfigRecord edit_config;
 struct ProgramPaths {
   std::string start_dir;    // the current directory when the program started, with "/"
   std::string program_dir;  // the directory of the program, with "/"
-  std::string config_path;  // program_dir + "quorl.cnf", or the /C= switch
+  std::string user_dir;     // the user's own directory for settings and macros, with "/", or ""
+  // The settings and the macros: the user's own file when there is one,
+  // else the program directory's; or the /C= and /M= switches.
+  std::string config_path;
+  std::string macro_path;
 };
 extern ProgramPaths paths;
 
 // The printer port in use (set from the record when it is applied).
 extern int printer_port_in_use;
 
-// Finds the paths: the current directory and the program's directory.
+// Finds the paths: the current directory, the program's directory, the
+// user's own directory, and the settings and macro files read from the
+// first of the last two that holds them.
 void record_paths();
 
 // Fills active_config with the built-in defaults (the colours for the

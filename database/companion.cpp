@@ -163,6 +163,9 @@ int read_companion(int field_count, int16_t* index_count, std::vector<std::strin
   if (calcs) calcs->assign(static_cast<size_t>(std::max(field_count, 0)), std::string());
   index_list->clear();
   *index_count = 0;
+  // A database without a (valid) companion file has no description: none
+  // of another database's stays.
+  std::memset(workspace.db_description, 0, sizeof workspace.db_description);
   close_dbr();
   if (!exists(base + ".dbr")) return -11;
   const int h = engine::side_open_shared(base, "dbr");

@@ -19,7 +19,8 @@ constexpr int DBR_DESCRIBED_FROM = 209;  // older files have no description
 int write_companion(int field_count, const std::vector<std::string>& index_list,
                     const std::vector<std::string>& calcs, const std::vector<engine::FieldDescriptor>& fields,
                     const std::string& base);
-// Reads base + ".dbr": the description into the workspace, calculations
+// Reads base + ".dbr": the description into the workspace (emptied when
+// the file is missing or is no companion file), calculations
 // into calcs (one slot per field of the selected table; null: skipped) and
 // the Index List. 0, -6, -8 read error, -11 missing or not a companion file.
 int read_companion(int field_count, int16_t* index_count, std::vector<std::string>* index_list,

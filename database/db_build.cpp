@@ -9,6 +9,7 @@
 
 #include "database/commands.h"
 #include "database/companion.h"
+#include "database/expression_keys.h"
 #include "database/field_setup.h"
 #include "database/navigate.h"
 #include "database/search.h"
@@ -136,7 +137,7 @@ bool ask_criteria(bool* index_order) {
   std::snprintf(criteria, sizeof criteria, "%s", selection.criteria_text.c_str());
   char order[2] = "N";
   ui::DialogField f[3];
-  f[0] = {4, 1, EXPR_TEXT_MAX, nullptr, criteria, nullptr, nullptr};
+  f[0] = {4, 1, EXPR_TEXT_MAX, nullptr, criteria, nullptr, nullptr, expression_keys};
   f[1] = {6, 1, 1, "Index order (Y/N)", order, nullptr, "YyNn"};
   if (ui::dialog_open(8, 78, f, "Build Database") != 0) return false;
   ui::work_print_at(1, 1, "Build new database with records that match the given criteria.");
@@ -314,6 +315,7 @@ void database_build_command() {
       show_record_in_form();
       int answer = 'Y';
       if (!all) {
+        ui::notice_close();
         answer = ask_record_action("Write out this record");
         if (answer == 27) break;
         if (answer == 'A') {
@@ -330,6 +332,9 @@ void database_build_command() {
           break;
         }
       }
+      // The next selected record may be far: the user sees that it is
+      // looked for.
+      if (!all) ui::notice_open(TITLE, "Searching ..");
       engine::table_select(w.db_handle);
       r = engine::table_skip_filtered(1);
     }

@@ -141,7 +141,12 @@ int create_database_from_form() {
   if (ui::file_exists_ext(w.form_path, "dbf") && !ui::confirm_overwrite((w.form_path + ".dbf").c_str())) return -1;
   w.db_path = w.form_path;
   w.db_dir = w.form_dir.empty() ? directory_of(w.form_path) : w.form_dir;
+  // The description given for the new database (the automatic setup asks
+  // for one) outlives the closing of whatever was open before.
+  char description[sizeof w.db_description];
+  std::memcpy(description, w.db_description, sizeof description);
   close_database();
+  std::memcpy(w.db_description, description, sizeof description);
   if (const int r = forms::validate_field_names(w.form_field_names); r != 0) return r;
   long total = 0;
   for (const engine::FieldDescriptor& d : w.table_fields) total += d.length;

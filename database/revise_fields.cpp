@@ -8,6 +8,7 @@
 
 #include "database/calc.h"
 #include "database/companion.h"
+#include "database/expression_keys.h"
 #include "database/field_setup.h"
 #include "database/navigate.h"
 #include "database/relate.h"
@@ -107,7 +108,7 @@ struct FieldInputs {
     fields[0] = {3, 1, forms::FIELD_NAME_MAX, "Name", name, nullptr, NAME_CHARS};
     fields[1] = {4, 1, 1, "Type", type, nullptr, TYPE_CHARS};
     fields[2] = {5, 1, 2, "Decimals", decimals, nullptr, DIGITS};
-    fields[3] = {8, 1, EXPR_TEXT_MAX, nullptr, calc, nullptr, nullptr};
+    fields[3] = {8, 1, EXPR_TEXT_MAX, nullptr, calc, nullptr, nullptr, expression_keys};
   }
   void load(const engine::FieldDescriptor& d, const std::string& text) {
     std::snprintf(name, sizeof name, "%s", descriptor_name(d).c_str());

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "database/expression_keys.h"
 #include "database/navigate.h"
 #include "database/screen_lines.h"
 #include "engine/index.h"
@@ -148,7 +149,7 @@ int selection_dialog(const char* title, const char* line) {
   char criteria[255];
   copy_text(criteria, sizeof criteria, selection.criteria_text);
   ui::DialogField f[2];
-  f[0] = {4, 1, 254, nullptr, criteria, nullptr, nullptr};
+  f[0] = {4, 1, 254, nullptr, criteria, nullptr, nullptr, expression_keys};
   ui::UiScope scope(1);
   Prompt prompt(6, title, f, {{1, line ? line : ""}, {2, EXPRESSION_KEYS}, {3, "Enter selection criteria expression:"}});
   int result = -1;
@@ -281,7 +282,7 @@ int query_dialog(const char* title, const char* line) {
   copy_text(criteria, sizeof criteria, selection.criteria_text);
   ui::DialogField f[3];
   f[0] = {5, 1, 256, nullptr, value, nullptr, nullptr};
-  f[1] = {9, 1, 254, nullptr, criteria, nullptr, nullptr};
+  f[1] = {9, 1, 254, nullptr, criteria, nullptr, nullptr, expression_keys};
   ui::UiScope scope(1);
   Prompt prompt(11, title, f,
                 {{1, line ? line : ""},

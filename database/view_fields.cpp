@@ -45,4 +45,22 @@ int field_names_list(const std::vector<engine::FieldDescriptor>& fields, std::st
   return r;
 }
 
+int other_table_field(const std::string& dbf_path, std::string* name) {
+  const int before = engine::table_current_number();
+  int t = engine::table_find(dbf_path);
+  const bool opened = t < 0;
+  if (opened) t = engine::table_open(dbf_path);
+  if (t < 0) {
+    if (before >= 0) engine::table_select(before);
+    return -1;
+  }
+  const std::vector<engine::FieldDescriptor> fields = engine::table_handle(t)->fields;
+  if (opened) {
+    engine::table_select(t);
+    engine::table_close();
+  }
+  if (before >= 0) engine::table_select(before);
+  return field_names_list(fields, name);
+}
+
 }  // namespace database

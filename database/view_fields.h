@@ -21,4 +21,10 @@ void view_fields_command();
 // name in *name), or -10 after Escape.
 int field_names_list(const std::vector<engine::FieldDescriptor>& fields, std::string* name);
 
+// The same list for the table at dbf_path, which is opened for the list
+// when it is not open and closed again; the table current before is
+// current again afterwards. The index of the chosen field, -10 after
+// Escape, -1 when the table could not be opened (the engine said why).
+int other_table_field(const std::string& dbf_path, std::string* name);
+
 }  // namespace database

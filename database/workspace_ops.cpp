@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "database/companion.h"
+#include "database/field_setup.h"
 #include "database/index_list.h"
+#include "database/navigate.h"
 #include "database/relate.h"
 #include "engine/lock.h"
 #include "engine/table.h"
@@ -83,11 +86,25 @@ int require_names_ok() {
 
 int require_db_form() { return require_database() && require_form() && require_names_ok(); }
 
-void close_database() {
+namespace {
+
+std::vector<void (*)()>& registered_forgets() {
+  static std::vector<void (*)()> forgets;
+  return forgets;
+}
+
+// What the closed database leaves behind, gone: nothing of it is offered
+// to the next one (its criteria in a Build, its description in a new
+// database's companion file, its record in the fill-in's recall).
+void forget_database() {
   forms::Workspace& w = workspace;
-  engine::table_close_all();
   // The related database of the calculations went with the tables.
   reset_relations();
+  // The selection's filters went with its table; its texts are the
+  // database's (kept between its commands, never offered to another).
+  navigate_reset();
+  field_editor_modified(false);
+  std::memset(w.db_description, 0, sizeof w.db_description);
   w.field_calcs.clear();
   w.db_handle = -1;
   w.active_index = -1;
@@ -97,6 +114,24 @@ void close_database() {
   w.default_index_name.clear();
   w.blank_record.clear();
   w.match_mask.clear();
+  w.alt_form_path.clear();
+  w.alt_form_in_use = 0;
+  for (void (*forget)() : registered_forgets()) forget();
+}
+
+}  // namespace
+
+void forget_with_database(void (*forget)()) {
+  std::vector<void (*)()>& forgets = registered_forgets();
+  if (std::find(forgets.begin(), forgets.end(), forget) == forgets.end()) forgets.push_back(forget);
+}
+
+void workspace_ops_reset() { registered_forgets().clear(); }
+
+void close_database() {
+  forms::Workspace& w = workspace;
+  engine::table_close_all();
+  forget_database();
   if (w.form_loaded && w.form_field_count > 0) {
     forms::form_without_database();
   } else {
@@ -119,6 +154,9 @@ void close_all() {
   w.table_fields.clear();
   w.table_field_count = 0;
   w.form_field_count = 0;
+  // The form stays in memory but is nobody's now: its description is not
+  // offered as the next form's.
+  std::memset(forms::form.description, 0, sizeof forms::form.description);
 }
 
 void make_record_images() {

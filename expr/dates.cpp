@@ -2,6 +2,7 @@
 #include "expr/dates.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "expr/internal.h"
@@ -151,6 +152,13 @@ void date_parse_into(std::string_view text, std::string_view picture, char* out)
     if (!present[g]) std::memcpy(parts + g * 2, DEFAULTS[g], 2);
   for (char& c : parts)
     if (c == ' ') c = '0';
+  // A year typed with two digits and no century lies in the window of
+  // strptime's %y: 00-68 are 2000-2068, 69-99 are 1969-1999.
+  if (!present[0] && present[1] && std::isdigit(static_cast<unsigned char>(parts[2])) &&
+      std::isdigit(static_cast<unsigned char>(parts[3]))) {
+    const int year = (parts[2] - '0') * 10 + (parts[3] - '0');
+    std::memcpy(parts, year <= 68 ? "20" : "19", 2);
+  }
   std::memcpy(out, parts, 8);
   out[8] = '\0';
 }

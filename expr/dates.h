@@ -25,7 +25,9 @@ const char* date_format(std::string_view ccyymmdd, std::string_view picture);
 std::size_t date_format_into(std::string_view ccyymmdd, std::string_view picture, char* out);
 
 // Reads text along picture into "CCYYMMDD" (eight blanks when the text holds
-// no digits where the picture wants them). The date is not checked here:
+// no digits where the picture wants them). A picture with a year and no
+// century places the two-digit year in 1969-2068; parts the picture lacks
+// are century 19, year 01, month 01, day 01. The date is not checked here:
 // date_to_julian does that. The result lives in a buffer that the next call
 // overwrites.
 const char* date_parse(std::string_view text, std::string_view picture);

@@ -279,6 +279,13 @@ void form_to_fields() {
       int n = 0;
       for (int c = f.column; c < f.column + f.width && c < form.column_count && n < static_cast<int>(DATE_PICTURE_MAX); ++c)
         text[n++] = static_cast<char>(form_char(f.line, c));
+      // Cells that still show the value keep it: a picture with a
+      // two-digit year cannot give back a date outside its hundred years.
+      const char* shown = shown_date(f);
+      const size_t shown_length = std::strlen(shown);
+      if (shown_length <= static_cast<size_t>(n) && std::memcmp(text, shown, shown_length) == 0 &&
+          std::all_of(text + shown_length, text + n, [](char ch) { return ch == ' '; }))
+        continue;
       char stored[9];
       date_parse_into(std::string_view(text, static_cast<size_t>(n)), user_date_format, stored);
       std::memcpy(f.value, stored, static_cast<size_t>(std::min<int>(f.value_size, 8)));
@@ -340,38 +347,38 @@ uint8_t shown_colour(int line, int column, bool colours) {
   return ui::make_attr(0, (colour & 0x08) | 1);
 }
 
-// The form's window of cells on screen lines 1 to 23 (cleared first with
-// clear): beneath the windows shown, where dialogs and notices stand over
-// the form, or over everything for the viewer that takes the whole screen.
-void draw_form(bool clear, bool over_windows) {
-  auto put = [over_windows](int row, int col, uint16_t cell) {
-    if (over_windows)
-      ui::screen_put_cell(row, col, cell);
-    else
-      ui::window_put_beneath(row, col, cell);
-  };
-  if (clear) {
-    const auto& c = config::active_config;
-    const uint16_t blank = platform::make_cell(' ', ui::make_attr(c.main_bg, c.main_fg));
-    for (int r = 1; r <= FORM_WINDOW_LINES; ++r)
-      for (int col = 0; col < platform::SCREEN_COLS; ++col) put(r, col, blank);
-  }
-  const int cols = std::min<int>(form.window_columns, form.column_count - form.first_column);
+// The form's window of cells on screen lines 1 to 23, and blanks wherever
+// the form does not reach: a smaller form than the one shown before (or
+// one scrolled to its edge) leaves nothing of the old one on the screen.
+// Drawn beneath the windows shown, where dialogs and notices stand over the
+// form, or over everything for the viewer that takes the whole screen.
+void draw_form(bool over_windows) {
+  const auto& c = config::active_config;
+  const uint16_t blank = platform::make_cell(' ', ui::make_attr(c.main_bg, c.main_fg));
+  const int cols = std::max(0, std::min<int>(form.window_columns, form.column_count - form.first_column));
   const bool colours = platform::display().colour();
-  for (int i = 0; i < form.window_lines; ++i) {
+  for (int i = 0; i < FORM_WINDOW_LINES; ++i) {
     const int line = form.first_line + i;
-    if (line >= form.line_count || cols <= 0) break;
-    for (int c = 0; c < cols; ++c)
-      put(1 + i, c,
-          platform::make_cell(form_char(line, form.first_column + c), shown_colour(line, form.first_column + c, colours)));
+    const bool shown = i < form.window_lines && line < form.line_count;
+    for (int col = 0; col < platform::SCREEN_COLS; ++col) {
+      const uint16_t cell =
+          shown && col < cols
+              ? platform::make_cell(form_char(line, form.first_column + col),
+                                    shown_colour(line, form.first_column + col, colours))
+              : blank;
+      if (over_windows)
+        ui::screen_put_cell(1 + i, col, cell);
+      else
+        ui::window_put_beneath(1 + i, col, cell);
+    }
   }
 }
 
 }  // namespace
 
-void show_form_window() { draw_form(false, false); }
+void show_form_window() { draw_form(false); }
 
-void show_form_screen() { draw_form(true, false); }
+void show_form_screen() { draw_form(false); }
 
 uint16_t form_view(const char* title, const char* bottom_text, const char* answer_keys) {
   using namespace platform;
@@ -399,7 +406,7 @@ uint16_t form_view(const char* title, const char* bottom_text, const char* answe
 
   uint16_t result = KB_ESC;
   for (;;) {
-    draw_form(true, true);
+    draw_form(true);
     ui::screen_printf_at(24, 66, line_attr, "L%03d C%03d", form.first_line + form.cursor_line + 1,
                          form.first_column + form.cursor_column + 1);
     ui::screen_goto(24, std::min(text_end + 2, SCREEN_COLS - 1));

@@ -147,9 +147,10 @@ void form_to_fields();
 void fields_to_form_all();
 void fields_to_form_range();
 void clear_field_cells();
+// The window over the form on screen lines 1 to 23, with blanks where the
+// form does not reach, so that nothing of an earlier form or screen shows
+// beside or below a small one. show_form_screen is the same drawing.
 void show_form_window();
-// The window over the form on screen lines 1 to 23, cleared first, so
-// that nothing of an earlier screen shows beside a small form.
 void show_form_screen();
 void fit_window();
 // The auto-number digits into the cells at its position (inside the form

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/config_file.h"
 #include "config/config_record.h"
 #include "forms/form.h"
 #include "forms/form_file.h"
@@ -74,6 +75,13 @@ void form_memory_resize() {
   if (!form_memory_allocate(lines, columns))
     ui::error_box2("Unable to allocate enough memory for maximum size form.",
                    "Use Config-Memory to change size or try reloading QUORL");
+}
+
+void form_memory_follow_config() {
+  config::config_on_apply([](const config::ConfigRecord&) {
+    form_memory_resize();
+    form_all_colours();
+  });
 }
 
 bool form_memory_ok() {

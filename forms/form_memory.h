@@ -7,6 +7,9 @@ namespace forms {
 // Brings the allocated capacity to the configured one (asking first when a
 // form is loaded).
 void form_memory_resize();
+// From now on every configuration applied brings the capacity to its
+// maximum form size and shows the form's cells in its colours.
+void form_memory_follow_config();
 // Allocates the grids for lines by columns, releasing the old ones; false
 // (capacity 0 by 0) when memory ran out.
 bool form_memory_allocate(int lines, int columns);

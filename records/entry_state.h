@@ -21,6 +21,7 @@ struct FillState {
   bool mask_entry = false;       // a Match mask: every field takes any text
   bool adding = false;           // the record is a new one
   bool date_edited = false;      // the current date field holds its edited text, not CCYYMMDD
+  char date_stored[9] = {};      // the CCYYMMDD that edited text was shown from
 };
 extern FillState fill;
 

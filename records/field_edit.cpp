@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "config/config_record.h"
@@ -187,12 +188,33 @@ void enter_field() {
   const int size = std::min<int>(f.value_size, 8);
   char shown[DATE_PICTURE_MAX + 1];
   const size_t n = date_format_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, shown);
+  std::memset(fill.date_stored, ' ', 8);
+  std::memcpy(fill.date_stored, f.value, static_cast<size_t>(size));
+  fill.date_stored[8] = '\0';
   std::memset(f.value, ' ', static_cast<size_t>(size));
   std::memcpy(f.value, shown, std::min(n, static_cast<size_t>(size)));
   fill.date_edited = true;
   redraw_field(f);
 }
 
+namespace {
+
+// The date of the edited text: the date it was shown from while the text
+// is as it was shown (a picture with a two-digit year cannot give back a
+// date outside its hundred years), else the text read through the picture.
+void edited_date(const FormField& f, int size, char* stored) {
+  char shown[DATE_PICTURE_MAX + 1];
+  const size_t n = date_format_into(std::string_view(fill.date_stored, 8), user_date_format, shown);
+  std::string unchanged(static_cast<size_t>(size), ' ');
+  std::memcpy(unchanged.data(), shown, std::min(n, unchanged.size()));
+  if (fill.date_stored[0] != '\0' && std::memcmp(f.value, unchanged.data(), unchanged.size()) == 0) {
+    std::memcpy(stored, fill.date_stored, 9);
+    return;
+  }
+  date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+}
+
+}  // namespace
 
 void restore_date_value() {
   if (!fill.date_edited || workspace.form_field_count <= 0) return;
@@ -202,7 +224,7 @@ void restore_date_value() {
   const int size = std::min<int>(f.value_size, 8);
   if (all_blank(f.value, size)) return;
   char stored[9];
-  date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+  edited_date(f, size, stored);
   std::memcpy(f.value, stored, static_cast<size_t>(size));
 }
 
@@ -221,7 +243,7 @@ bool leave_field_checks() {
   if (type == 'D') {
     const int size = std::min<int>(f.value_size, 8);
     char stored[9];
-    date_parse_into(std::string_view(f.value, static_cast<size_t>(size)), user_date_format, stored);
+    edited_date(f, size, stored);
     // The picture of a blank date ("  /  /  ") holds no digits: no date.
     if (!all_blank(f.value, size) && !all_blank(stored, 8)) {
       int status = 0;

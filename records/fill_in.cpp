@@ -10,6 +10,7 @@
 
 #include "database/calc.h"
 #include "database/screen_lines.h"
+#include "database/view_fields.h"
 #include "engine/table.h"
 #include "expr/dates.h"
 #include "expr/expr.h"
@@ -167,7 +168,8 @@ void put_name(FormField& f, const std::string& name) {
   std::memcpy(f.value, name.data(), std::min<size_t>(name.size(), NAME_SIZE));
 }
 
-// F2 in names mode: a name from the fields of a table.
+// F2 in names mode: a name from the fields of a table, in the list that
+// shows a table's fields everywhere.
 void pick_table_field_name() {
   std::string picked;
   {
@@ -175,13 +177,7 @@ void pick_table_field_name() {
     std::string dir = workspace.db_dir;
     std::string name;
     if (ui::file_select("Select Database File", dir, name, "dbf", {}) != 0) return;
-    const int before = engine::table_current_number();
-    if (engine::table_open(name + ".dbf") < 0) return;
-    std::vector<std::string> names;
-    for (int i = 0; i < engine::field_count(); ++i) names.emplace_back(engine::field_descriptor(i)->name);
-    engine::table_close();
-    if (before >= 0) engine::table_select(before);
-    if (ui::pick_list(false, {}, &picked, names, "Field Names", "", "Select Field Name") < 0) return;
+    if (database::other_table_field(name + ".dbf", &picked) < 0) return;
   }
   put_name(current_field(), picked);
   fill.modified = true;

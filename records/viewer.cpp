@@ -7,6 +7,7 @@
 
 #include "config/config_record.h"
 #include "database/calc.h"
+#include "database/calculator.h"
 #include "database/commands.h"
 #include "database/navigate.h"
 #include "database/screen_lines.h"
@@ -22,6 +23,7 @@
 #include "platform/video.h"
 #include "records/fill_in.h"
 #include "records/record_store.h"
+#include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/key_bindings.h"
@@ -369,7 +371,7 @@ KeyResult match(ViewerScreen& s, uint16_t) {
 }
 
 KeyResult query(ViewerScreen& s, uint16_t) {
-  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57});
+  ui::help_set({530, 531, 532, 533, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59});
   query_command_dialog();
   database::show_current_record();
   return redrawn(s);
@@ -427,6 +429,11 @@ KeyResult remember(ViewerScreen&, uint16_t) {
   return KeyResult::stay;
 }
 
+KeyResult calculator(ViewerScreen& s, uint16_t) {
+  database::expression_calculator();
+  return redrawn(s);
+}
+
 KeyResult open_another_database(ViewerScreen& s, uint16_t) {
   select_database();
   engine::unlock(-1);
@@ -478,8 +485,8 @@ constexpr ViewerKey VIEWER_KEYS[] = {
     {23, "Ctrl-W", nullptr, write_ascii},
     {alt_key('W'), "Alt-W", nullptr, write_ascii},
     // Printing (the form, an alternate form, a label), selecting the
-    // active index or turning it off (the viewer then starts again), and
-    // the expression tutor come with the layers that make them.
+    // active index or turning it off (the viewer then starts again) come
+    // with the layers that make them.
     {alt_key('P'), "Alt-P", nullptr, nullptr},
     {alt_key('A'), "Alt-A", nullptr, nullptr},
     {alt_key('L'), "Alt-L", nullptr, nullptr},
@@ -487,10 +494,33 @@ constexpr ViewerKey VIEWER_KEYS[] = {
     {alt_key('R'), "Alt-R", nullptr, remember},
     {alt_key('I'), "Alt-I", nullptr, nullptr},
     {alt_key('O'), "Alt-O", nullptr, nullptr},
-    {alt_key('T'), "Alt-T", nullptr, nullptr},
+    {alt_key('T'), "Alt-T", nullptr, calculator},
     {alt_key('D'), "Alt-D", nullptr, open_another_database},
 };
 static_assert(ui::keys_distinct(VIEWER_KEYS));
+
+// The form after the viewer, over the screen it put back: the record that
+// is current now (the one the status line names), not the one shown before
+// the viewer moved; and the form in use now, as a database opened from the
+// viewer brings its own form (or none), whose record numbers are not the
+// old one's.
+void show_form_as_left() {
+  if (!workspace.form_loaded) {
+    const auto& c = config::active_config;
+    ui::screen_goto(1, 0);
+    ui::screen_fill(forms::FORM_WINDOW_LINES, SCREEN_COLS, make_cell(' ', ui::make_attr(c.main_bg, c.main_fg)));
+    return;
+  }
+  if (workspace.db_handle >= 0 && workspace.names_ok) {
+    select_database();
+    if (engine::table_recno() > 0) {
+      database::show_record_in_form();
+      engine::unlock(1);
+      return;
+    }
+  }
+  forms::show_form_window();
+}
 
 KeyResult handle_key(ViewerScreen& s, uint16_t key) {
   if (key < 256 && std::islower(key)) key = static_cast<uint16_t>(std::toupper(key));
@@ -548,6 +578,7 @@ void record_viewer() {
   ui::ui_pop();
   std::memcpy(video().cells, saved, sizeof saved);
   video().touch_all();
+  show_form_as_left();
 }
 
 void revise_edit_command() {
@@ -584,8 +615,12 @@ void view_query_command() { run_search_command(5, query_command_dialog); }
 
 void find_dup_command() {
   if (!database::require_database()) return;
-  if (database::goto_first() != 0) return;
-  if (database::find_duplicate() != 0) return;
+  workspace.last_status = static_cast<int16_t>(database::goto_first());
+  if (workspace.last_status != 0) return;
+  database::show_message_line("Searching for first duplicate ...");
+  workspace.last_status = static_cast<int16_t>(database::find_duplicate());
+  if (workspace.last_status != 0) return;
+  records::redraw_form();
   workspace.browse_mode = 8;
   record_viewer();
 }

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "config/colours_screen.h"
+#include "config/config_save.h"
+#include "config/lock.h"
+#include "config/option_screens.h"
 #include "database/calc.h"
 #include "database/commands.h"
 #include "database/db_build.h"
@@ -30,10 +34,10 @@ namespace {
 
 using R = Reopen;
 
-// The eight locations of the manual's chapter on expressions, after the
-// command's own.
+// The locations of the manual's chapter on expressions, the pages of the
+// expression keys with them, after the command's own.
 std::vector<int> x(std::vector<int> own) {
-  for (int l = 50; l <= 57; ++l) own.push_back(l);
+  for (int l = 50; l <= 59; ++l) own.push_back(l);
   return own;
 }
 
@@ -55,7 +59,7 @@ const std::vector<Command> COMMANDS = {
       {106, "Index   ", "Describes how to order your database records for easier access.",
        "Manual-Index", {}, nullptr, R::item, false, nullptr, {5, 20500}},
       {107, "Expressn", "Detailed description of expressions, how to create and use them.",
-       "Manual-Expressn", {}, nullptr, R::item, false, nullptr, {8, 50}},
+       "Manual-Expressn", {}, nullptr, R::item, false, nullptr, {10, 50}},
       {108, "Printing", "Printing tips plus info on mutiple font support for HP LaserJet printers.",
        "Manual-Printing", {}, nullptr, R::item, false, nullptr, {9, 20700}},
       // Database
@@ -172,21 +176,21 @@ const std::vector<Command> COMMANDS = {
        "Print-Unload", {870}, nullptr, R::title, false, nullptr},
       // Config
       {801, "Retain ", "Retain changes, save them to disk, and use these new defaults immediately.",
-       "Config-Retain", {1100}, nullptr, R::title, false, nullptr},
+       "Config-Retain", {1100}, nullptr, R::title, false, [] { config::config_save(); }},
       {802, "Colors ", "Change the default colors throughout Pendrix DataBase.",
-       "Config-Colors", {1110}, nullptr, R::title, false, nullptr},
+       "Config-Colors", {1110}, nullptr, R::title, false, config::colours_dialog},
       {803, "Printer", "Configure default printer type and other printer related options.",
        "Config-Printer", {701, 702, 703, 704, 705}, nullptr, R::title, false, nullptr},
       {804, "Files  ", "Change default path names, memo file type and file listing options.",
-       "Config-Files", {1130}, nullptr, R::title, false, nullptr},
+       "Config-Files", {1130}, nullptr, R::title, false, config::config_files_dialog},
       {805, "Memory ", "Change how Pendrix DataBase handles form memory and swapping.",
-       "Config-Memory", {1140, 1141, 1142}, nullptr, R::title, false, nullptr},
+       "Config-Memory", {1140, 1141, 1142}, nullptr, R::title, false, config::config_memory_dialog},
       {806, "Other  ", "Change some miscellaneous view, sound and math options.",
-       "Config-Other", {1150, 1151, 1152}, nullptr, R::title, false, nullptr},
+       "Config-Other", {1150, 1151, 1152}, nullptr, R::title, false, config::config_other_dialog},
       {807, "Install", "Load and use the defaults from any configuration file.",
-       "Config-Install", {1160, 1161}, nullptr, R::title, false, nullptr},
+       "Config-Install", {1160, 1161}, nullptr, R::title, false, config::config_install},
       {808, "Lock   ", "Lock/Unlock database/form creation and revision functions.",
-       "Config-Lock", {}, nullptr, R::title, false, nullptr},
+       "Config-Lock", {}, nullptr, R::title, false, config::config_lock},
 };
 
 void clear_last_status() { forms::workspace.last_status = 0; }

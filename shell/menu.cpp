@@ -226,6 +226,15 @@ void fill_menu_bar(std::span<const Command> commands) {
   }
 }
 
+void menu_set_locked(MenuBar& bar, bool locked) {
+  constexpr int LOCKED_COUNTS[][2] = {{2, 3}, {3, 4}, {4, 9}};
+  for (const auto& [menu, count] : LOCKED_COUNTS) {
+    int all = 0;
+    while (all < MENU_ITEMS_MAX && bar.item_name[menu][all]) ++all;
+    bar.item_count[menu] = static_cast<int16_t>(locked ? std::min(count, all) : all);
+  }
+}
+
 int run_menu(const MenuBar& bar, int start_code) {
   ui::ui_push(1);
   ui::help_set({20, 21, 22, 23, 1});

@@ -9,15 +9,19 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "config/lock.h"
 #include "database/calc.h"
 #include "database/commands.h"
+#include "database/workspace_ops.h"
 #include "engine/lock.h"
 #include "engine/table.h"
+#include "forms/form_memory.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/os.h"
 #include "platform/shutdown.h"
 #include "platform/video.h"
+#include "records/fill_in.h"
 #include "shell/menu.h"
 #include "ui/critical_box.h"
 #include "ui/dialogs.h"
@@ -96,6 +100,7 @@ void dispatch(const Program& program, int code) {
 }
 
 void loop_once(const Program& program) {
+  menu_set_locked(main_menu, config::design_locked);
   state.last_command = static_cast<int16_t>(run_menu(main_menu, state.last_command));
   program.support.clear_last_status();
   ui::ui_push(0);
@@ -122,13 +127,15 @@ int quorl_main(int argc, char** argv, const Program& program) {
 
   config::record_paths();
   state.start_dir = config::paths.start_dir;
-  ui::keyboard.macro_file_path = config::paths.program_dir + "quorl.mac";
+  ui::keyboard.macro_file_path = config::paths.macro_path;
   config::config_defaults();
   database::database_config_start(config::paths.start_dir);
   config::read_switches(argc, argv);
 
   ui::manual_load_index();
   fill_menu_bar(program.commands);
+  config::lock_check();
+  menu_set_locked(main_menu, config::design_locked);
   ui::input_init();
   engine::engine_init();
   engine::lock_set_enabled(1);
@@ -138,6 +145,10 @@ int quorl_main(int argc, char** argv, const Program& program) {
   // Registered after the tables, so the side files close first.
   database::database_start();
   database::calc_install();
+  forms::form_memory_follow_config();
+  // The record entry screens' memory (the previous record, the field the
+  // next fill-in starts in) goes with the database it was kept for.
+  database::forget_with_database(records::fill_reset);
 
   ui::screen_init();
   // The terminal says whether it reports the mouse once the screen is up.

@@ -179,17 +179,20 @@ int list_once(const char* title, const std::string& dir, const std::string& name
     }
     closedir(d);
   }
+  // The count goes into a notice of its own; a prompt that holds the work
+  // window (a list opened from an expression input) is left as it is.
   bool scanning = false;
+  const bool own_notice = !work_window_shown();
   for (const auto& [n, st] : files) {
     char line[80];
     std::snprintf(line, sizeof line, "%-12s  %10lu  ", n.c_str(), static_cast<unsigned long>(st.st_size));
     std::string text = line + date_time(st.st_mtime);
     if (with_descriptions) {
-      if (!scanning) {
+      if (!scanning && own_notice) {
         notice_open("Directory", "Loading descriptions");
         scanning = true;
       }
-      show_scanning(static_cast<uint32_t>(entries.size() + 1));
+      if (scanning) show_scanning(static_cast<uint32_t>(entries.size() + 1));
       text += "  " + describe(dir + n);
     }
     entries.push_back({EntryKind::file, n});

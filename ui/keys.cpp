@@ -2,6 +2,8 @@
 // keys that work everywhere and the screen blanker.
 #include "ui/keys.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -21,6 +23,25 @@ namespace ui {
 using namespace platform;
 
 KeyboardState keyboard;
+
+namespace {
+int secret_entries = 0;
+}  // namespace
+
+SecretEntry::SecretEntry() { ++secret_entries; }
+
+SecretEntry::~SecretEntry() {
+  --secret_entries;
+  // The keys taken from the queue are the secret's; those not read yet
+  // are the user's type-ahead and stay.
+  clear_secret(keyboard.queue, sizeof keyboard.queue[0] * static_cast<size_t>(keyboard.read_index));
+}
+
+bool secret_entry_active() { return secret_entries > 0; }
+
+void clear_secret(void* p, size_t n) {
+  if (p && n) explicit_bzero(p, n);
+}
 
 namespace {
 
@@ -357,7 +378,7 @@ uint16_t get_key() {
       continue;
     }
 
-    if (kb.recording) {
+    if (kb.recording && !secret_entry_active()) {
       if (handlers.recording) handlers.recording();
       kb.recording_buffer[kb.recorded++] = k;
       kb.recording_buffer[kb.recorded] = 0;

@@ -104,6 +104,21 @@ void input_init();
 // mouse included, for tests.
 void keyboard_reset();
 
+// While a SecretEntry lives a secret (a password) is being typed: its keys
+// are not recorded into a macro, the line editor shows "*" for each
+// character and clears its copies of the text, and when it ends the keys
+// read meanwhile are cleared from the key queue.
+class SecretEntry {
+ public:
+  SecretEntry();
+  ~SecretEntry();
+  SecretEntry(const SecretEntry&) = delete;
+  SecretEntry& operator=(const SecretEntry&) = delete;
+};
+bool secret_entry_active();
+// Clears n bytes at p in a way the compiler may not leave out.
+void clear_secret(void* p, size_t n);
+
 // True while the macro of key is playing (so it is not started again
 // inside itself), or while as many macros play as may.
 bool macro_playing(uint16_t key);

@@ -86,10 +86,13 @@ int edit_line(int max_len, int& pos, const char* allowed, char* text) {
     if (cursor >= first + visible && max_len > visible) first = cursor - visible + 1;
     first = std::clamp(first, 0, std::max(0, max_len - visible));
   };
+  // A secret is shown as one "*" for each of its characters.
+  const bool secret = secret_entry_active();
+  auto shown = [&](int at) { return secret ? static_cast<uint8_t>('*') : static_cast<uint8_t>(work[at]); };
   auto draw = [&] {
     for (int i = 0; i < visible; ++i) {
       const int at = first + i;
-      put_cell(place.row, place.col + i, at < len ? static_cast<uint8_t>(work[at]) : 0x16, place.attr);
+      put_cell(place.row, place.col + i, at < len ? shown(at) : 0x16, place.attr);
     }
     put_cell(place.row, place.col + visible, ' ', place.attr);
     bios_set_cursor_pos(place.row, place.col + cursor - first);
@@ -190,9 +193,10 @@ int edit_line(int max_len, int& pos, const char* allowed, char* text) {
   if (key != KB_ESC) std::memcpy(text, work, static_cast<size_t>(len) + 1);
   // The field once more from its start, without the room marks.
   for (int i = 0; i < visible; ++i)
-    put_cell(place.row, place.col + i, (key != KB_ESC && i < len) ? static_cast<uint8_t>(work[i]) : ' ', place.attr);
+    put_cell(place.row, place.col + i, (key != KB_ESC && i < len) ? shown(i) : ' ', place.attr);
   pos = cursor;
   ui_pop();
+  if (secret) clear_secret(work, static_cast<size_t>(max_len) + 1);
   mem_free(work);
   return key;
 }
@@ -285,6 +289,7 @@ int dialog_edit(DialogField* fields) {
     window_select(&work_window);
     window_goto(f.row, f.col + label_width(f), &work_window);
     const int key = edit_line(f.max_len, prompt_pos, f.allowed, f.value);
+    if (key > 0 && f.key_hook && f.key_hook(f, prompt_pos, static_cast<uint16_t>(key))) continue;
     const int last = prompt_fields - 1;
     switch (key) {
       case KB_ENTER:
@@ -334,7 +339,7 @@ void dialog_close(DialogField* fields) {
   work_close();
 }
 
-int prompt_line(int max_len, char* value, const char* label, const char* title) {
+int prompt_line(int max_len, char* value, const char* label, const char* title, FieldKeyHook key_hook) {
   // Trailing blanks and control characters are not part of the value.
   size_t n = std::strlen(value);
   while (n > 0 && static_cast<unsigned char>(value[n - 1]) <= ' ') value[--n] = '\0';
@@ -343,6 +348,7 @@ int prompt_line(int max_len, char* value, const char* label, const char* title) 
   fields[0].col = 1;
   fields[0].max_len = static_cast<int16_t>(max_len);
   fields[0].value = value;
+  fields[0].key_hook = key_hook;
   const int label_len = label ? static_cast<int>(std::strlen(label)) : 0;
   const int width = std::clamp(std::max(label_len, max_len) + 2, 40, 78);
   if (dialog_open(5, width, fields, title) != 0) return -1;
@@ -352,9 +358,9 @@ int prompt_line(int max_len, char* value, const char* label, const char* title) 
   return 0;
 }
 
-int prompt_line(int max_len, std::string& value, const char* label, const char* title) {
+int prompt_line(int max_len, std::string& value, const char* label, const char* title, FieldKeyHook key_hook) {
   std::vector<char> buffer = edit_buffer(value, max_len);
-  const int r = prompt_line(max_len, buffer.data(), label, title);
+  const int r = prompt_line(max_len, buffer.data(), label, title, key_hook);
   if (r == 0) value = buffer.data();
   return r;
 }

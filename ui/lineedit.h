@@ -23,6 +23,14 @@ int edit_line_until(int max_len, int pos, uint16_t key1, uint16_t key2, uint16_t
 int edit_line_until(int max_len, int pos, uint16_t key1, uint16_t key2, uint16_t key3, uint16_t key4,
                     const char* allowed, std::string& text);
 
+struct DialogField;
+
+// A field's own keys: offered each key that ends the line editor in that
+// field, before the prompt moves or returns. True when the key was the
+// field's (its value and the cursor position pos may have changed), false
+// to let the prompt handle it.
+using FieldKeyHook = bool (*)(DialogField& field, int& pos, uint16_t key);
+
 // One labelled field of a multi-field prompt; a list of them ends with an
 // entry whose max_len is 0.
 struct DialogField {
@@ -33,6 +41,7 @@ struct DialogField {
   char* value = nullptr;    // the caller's text, at least max_len + 1 bytes
   char* backup = nullptr;   // made by dialog_open, put back on Esc
   const char* allowed = nullptr;  // characters accepted; none: all printable
+  FieldKeyHook key_hook = nullptr;  // the field's own keys, or none
 };
 
 // Opens the prompt in the work window: 0, -1 when the work window is
@@ -52,8 +61,10 @@ int dialog_current_field();
 void dialog_set_field(int field);
 
 // A one-field prompt below a label: 0 accepted, -10 Esc, -1 no memory.
-int prompt_line(int max_len, char* value, const char* label, const char* title);
-int prompt_line(int max_len, std::string& value, const char* label, const char* title);
+// key_hook, when given, is the field's own keys.
+int prompt_line(int max_len, char* value, const char* label, const char* title, FieldKeyHook key_hook = nullptr);
+int prompt_line(int max_len, std::string& value, const char* label, const char* title,
+                FieldKeyHook key_hook = nullptr);
 
 void lineedit_reset();
 

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/file_modes.h"
 #include "platform/files.h"
 #include "platform/keycodes.h"
 #include "platform/memory.h"
@@ -17,6 +18,7 @@
 #include "ui/lineedit.h"
 #include "ui/message_page.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 #include "ui/uistate.h"
 #include "ui/window.h"
 
@@ -86,6 +88,55 @@ class MacroFile {
   static uint64_t offset(long n) { return static_cast<uint64_t>(n) * MACRO_RECORD_SIZE; }
   platform::FileHandle handle_;
 };
+
+// The macro file read from the program directory (the default) cannot be
+// written there by a user who may not write that directory: the user's
+// own directory is offered instead, made when it is missing, and the
+// macros of the program directory's file are copied into the new file so
+// that none is lost. True when the macro file is now the user's.
+bool offer_user_macro_file() {
+  const std::string& path = macro_path();
+  const std::string& own_dir = settings.user_dir;
+  if (own_dir.empty() || settings.program_dir.empty() || path_dir_part(path) != settings.program_dir) return false;
+  platform::Files& fs = platform::files();
+  std::string found;
+  const bool exists = fs.find_existing(path, &found).ok();
+  if (platform::dir_writable(settings.program_dir) && (!exists || platform::file_writable(found))) return false;
+  const std::string own = own_dir + path_file_part(path);
+  MessagePage page{"Macro File",
+                   "",
+                   {"The program directory cannot be written:", settings.program_dir,
+                    "Keep the macros in your own directory,", own}};
+  if (message_page('Y', -1, page, {}, 0) != 'Y') return false;
+  if (!platform::make_dirs(own_dir, 0700).ok()) return false;
+  if (exists && !fs.find_existing(own, &found).ok()) {
+    // The program directory's macros come along into the new file.
+    std::vector<uint8_t> bytes;
+    platform::FileHandle in;
+    if (!platform::FileHandle::open(fs, path, platform::Access::read, platform::Share::deny_none,
+                                    platform::Create::open_existing, &in)
+             .ok())
+      return false;
+    uint64_t size = 0;
+    size_t got = 0;
+    if (!fs.size(in.get(), &size).ok()) return false;
+    bytes.resize(static_cast<size_t>(size));
+    if (!fs.read(in.get(), 0, bytes.data(), bytes.size(), &got).ok() || got != bytes.size()) return false;
+    platform::FileHandle out;
+    size_t put = 0;
+    if (!platform::FileHandle::open(fs, own, platform::Access::read_write, platform::Share::deny_none,
+                                    platform::Create::create_new, &out)
+             .ok())
+      return false;
+    const bool ok = fs.write(out.get(), 0, bytes.data(), bytes.size(), &put).ok() && out.close().ok();
+    if (!ok) {
+      (void)fs.remove(own);
+      return false;
+    }
+  }
+  keyboard.macro_file_path = own;
+  return true;
+}
 
 }  // namespace
 
@@ -177,6 +228,7 @@ bool macro_write(uint16_t k, const char* description) {
   }
   r.count = static_cast<uint16_t>(n);
 
+  offer_user_macro_file();
   MacroFile file;
   bool error = false;
   bool ok = file.open(MacroFile::Use::update_or_create, error);
@@ -340,6 +392,7 @@ void macro_show_names() {
 
 void macro_sort() {
   ui_push(1);
+  offer_user_macro_file();
   Window w;
   notice_window(w, 8, 10, 15, 69, " Sorting Macros ", TITLE_TOP_CENTRE);
   cursor_hide();

@@ -33,6 +33,7 @@ struct InterfaceSettings {
   uint16_t blank_minutes = 5;     // screen blank time, 0 = never
   uint8_t list_descriptions = 1;  // file lists: 0 no descriptions, 1 yes, 2 ask
   std::string program_dir;        // the manual's directory
+  std::string user_dir;           // the user's own directory for settings and macros, or ""
   // Other programs: whether the shell is started through "swap", and
   // what "swap" is told (a drive letter, or 0; expanded memory or not).
   bool swap_for_shell = false;

@@ -14,6 +14,7 @@
 #include "database/companion.h"
 #include "database/db_build.h"
 #include "database/revise_fields.h"
+#include "database/navigate.h"
 #include "database/workspace_ops.h"
 #include "engine/index.h"
 #include "engine/lock.h"
@@ -24,6 +25,8 @@
 #include "forms/form_file.h"
 #include "forms/workspace.h"
 #include "platform/keycodes.h"
+#include "platform/display.h"
+#include "platform/video.h"
 #include "tests/database/database_fixture.h"
 
 using namespace database_test;
@@ -217,6 +220,43 @@ TEST_F(BuildTest, ANewCopyOfTheFormTakesTheSelectedRecordsWithMemosCrossing) {
   EXPECT_EQ(workspace.form_field_names, (std::vector<std::string>{"NAME", "CITY", "AGE", "NOTES", "REMARK"}));
   EXPECT_EQ(workspace.field_calcs[REMARK], "UPPER(NAME)");
   EXPECT_EQ(engine::table_list().size(), 1u);
+}
+
+// Answers every look-up with an empty text, noting whether the screen
+// showed "Searching ..." while the selection was looking at a record.
+class SearchWatch final : public Relations {
+ public:
+  int relate(const RelateRequest&, RelateValue& value) override {
+    seen.push_back(platform::screen_text(platform::video()).find(" Searching ...") != std::string::npos);
+    value.type = 'C';
+    value.text = {};
+    return 0;
+  }
+  std::vector<bool> seen;
+};
+
+TEST_F(BuildTest, TheCriteriaAreBuiltWithTheKeysAndSearchingShowsBetweenRecords) {
+  SearchWatch watch;
+  set_relations(&watch);
+  keys({'N', KB_CTRL_BACKSPACE});
+  type("copy");
+  keys({KB_ENTER, KB_F10});
+  // F2 picks CITY, F8 the operator, F9 a function; the rest is typed.
+  keys({KB_F2, KB_DOWN, KB_ENTER});
+  type(" ");
+  keys({KB_F8, '=', KB_ENTER});
+  type(" \"Leeds\" .AND. ");
+  keys({KB_F9, 'L', KB_ENTER});
+  type("'a', 'b', 'c', 'd') = ''");
+  // Ann is written after her question, Bob is not asked about, Cy is
+  // written with all.
+  keys({KB_F10, 'Y', 'Y', 'A', ' '});
+  database::database_build_command();
+  EXPECT_EQ(database::selection.criteria_text, "CITY = \"Leeds\" .AND. LOOKUP('a', 'b', 'c', 'd') = ''");
+  EXPECT_TRUE(answers.shown("2 records found, 2 of them were written"));
+  // The criteria were tried once when they were read, then on Ann: no
+  // notice yet. On Bob and Cy, after Ann's answer, "Searching ..." showed.
+  EXPECT_EQ(watch.seen, (std::vector<bool>{false, false, true, true}));
 }
 
 TEST_F(BuildTest, ABuildOfAllEndsShowingTheLastRecordWhole) {

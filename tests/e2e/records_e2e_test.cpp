@@ -85,7 +85,9 @@ TEST_F(RecordsE2E, AddReviseSearchAndDeleteThroughTheForm) {
   a->keys({"Tab"});
   a->type("Arlington");
   a->keys({"Tab"});
-  a->type("12/09/06");  // a field's last cell moves on to the next field
+  // A field's last cell moves on to the next field; the two-digit year
+  // 06 is 2006 (two-digit years lie in 1969-2068).
+  a->type("12/09/06");
   a->type("y");
   a->type("5000");
   a->keys({"F10"});
@@ -134,7 +136,7 @@ TEST_F(RecordsE2E, AddReviseSearchAndDeleteThroughTheForm) {
   const std::string out = read_back();
   EXPECT_NE(out.find("37 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Linus|Espoo|None|"), std::string::npos) << out;
-  EXPECT_NE(out.find("deleted Grace Hopper|Arlington|1906-12-09|True|5000"), std::string::npos) << out;
+  EXPECT_NE(out.find("deleted Grace Hopper|Arlington|2006-12-09|True|5000"), std::string::npos) << out;
 }
 
 TEST_F(RecordsE2E, ABuiltCopyHasMemosTheOtherDbaseReadersRead) {

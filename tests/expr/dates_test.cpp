@@ -53,7 +53,6 @@ TEST(DateParse, ReadsTheTextAlongThePicture) {
     const char* date;
   } cases[] = {
       {"12/25/92", "MM/DD/YY", "19921225"},
-      {"12/25/05", "MM/DD/YY", "19051225"},
       {"25.12.1992", "DD.MM.CCYY", "19921225"},
       {"25-Dec-1992", "DD-MMM-CCYY", "19921225"},
       {"25-dec-1992", "DD-MMM-CCYY", "19921225"},
@@ -68,7 +67,7 @@ TEST(DateParse, ReadsTheTextAlongThePicture) {
       // Missing parts of the picture take 19, 01, 01, 01; blanks become 0.
       {"12/25", "MM/DD", "19011225"},
       {"1992", "CCYY", "19920101"},
-      {"12/25/ 2", "MM/DD/YY", "19021225"},
+      {"12/25/ 2", "MM/DD/YY", "20021225"},
       {"12/25/9", "MM/DD/YY", "19901225"},
   };
   for (const Case& c : cases) {
@@ -77,9 +76,49 @@ TEST(DateParse, ReadsTheTextAlongThePicture) {
   }
 }
 
+// A picture without C once gave every year the century 19, so that 12/25/05
+// was 1905 and a date typed today landed a hundred years back. Two-digit
+// years now fall in the window of strptime's %y; a picture with C reads the
+// century as typed.
+TEST(DateParse, TwoDigitYearsFallIn1969To2068SoThat12_25_05Is2005Not1905) {
+  struct Case {
+    const char* text;
+    const char* picture;
+    const char* date;
+  } cases[] = {
+      {"12/25/05", "MM/DD/YY", "20051225"},
+      {"01/15/26", "MM/DD/YY", "20260115"},
+      {"12/31/68", "MM/DD/YY", "20681231"},
+      {"12/31/69", "MM/DD/YY", "19691231"},
+      {"02/29/00", "MM/DD/YY", "20000229"},
+      {"01/01/99", "MM/DD/YY", "19990101"},
+      {"25-Dec-05", "DD-MMM-YY", "20051225"},
+      {"05.12.25", "YY.MM.DD", "20051225"},
+      // The century typed is kept, whatever the year.
+      {"25-Dec-1905", "DD-MMM-CCYY", "19051225"},
+      {"25-Dec-2092", "DD-MMM-CCYY", "20921225"},
+      {"19051225", "CCYYMMDD", "19051225"},
+      // No year in the picture: the defaults as before.
+      {"12/25", "MM/DD", "19011225"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.picture);
+    EXPECT_STREQ(date_parse(c.text, c.picture), c.date);
+  }
+  // 29 February 2000 exists (2000 is a leap year), 1900 had none.
+  EXPECT_NE(engine::date_to_julian(date_parse("02/29/00", "MM/DD/YY")), engine::BLANK_DATE);
+  // A two-digit picture shows every stored date with its last two digits.
+  EXPECT_STREQ(date_format("19051225", "MM/DD/YY"), "12/25/05");
+  EXPECT_STREQ(date_format("20051225", "MM/DD/YY"), "12/25/05");
+}
+
+// Pictures with the century give back every date; a two-digit year gives
+// back the dates of its window.
 TEST(DateParse, ReadsBackWhatDateFormatShows) {
   for (const char* picture : {"MM/DD/YY", "DD.MM.CCYY", "DD-MMM-CCYY", "DD MMMMMMMMM CCYY", "CCYYMMDD"}) {
-    for (const char* date : {"19920101", "19921231", "19990228", "19000615"}) {
+    const bool century = std::strchr(picture, 'C') != nullptr;
+    for (const char* date : {"19920101", "19921231", "19990228", "19690101", "20000229", "20681231", "19000615"}) {
+      if (!century && (std::strcmp(date, "19690101") < 0 || std::strcmp(date, "20681231") > 0)) continue;
       SCOPED_TRACE(std::string(picture) + " " + date);
       EXPECT_STREQ(date_parse(date_format(date, picture), picture), date);
     }

@@ -323,7 +323,6 @@ TEST_F(EvaluateTest, DateFunctions) {
       {"TIME()", "C:14:05:09"},
       {"dtoc(date())", "C:12/25/92"},  // what fill-in shows for today
       {"CTOD('12/25/92')", "D:19921225"},
-      {"CTOD('12/25/05')", "D:19051225"},
       {"CTOD('02/29/92')", "D:19920229"},
       {"CTOD('        ')", "D:        "},
       {"CTOD('')", "D:        "},
@@ -348,6 +347,20 @@ TEST_F(EvaluateTest, DateFunctions) {
   EXPECT_EQ(eval("DTOC(WHEN)"), "C:25/12/92");
   set_user_date_format("");
   EXPECT_STREQ(user_date_format, "MM/DD/YY");
+}
+
+// With a picture without the century, CTOD once read 12/25/05 as 1905;
+// two-digit years now lie in 1969-2068, and DTOC still shows two digits.
+TEST_F(EvaluateTest, CtodReads12_25_05As2005NotAsTheOld1905) {
+  const Case cases[] = {
+      {"CTOD('12/25/05')", "D:20051225"},
+      {"CTOD('01/15/26')", "D:20260115"},
+      {"CTOD('12/31/69')", "D:19691231"},
+      {"CTOD('02/29/00')", "D:20000229"},
+      {"DTOC(CTOD('02/29/00'))", "C:02/29/00"},
+      {"CTOD('02/29/00') - CTOD('12/31/99')", "N:60"},
+  };
+  check(cases);
 }
 
 TEST_F(EvaluateTest, FunctionArgumentsAreChecked) {

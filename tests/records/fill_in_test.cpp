@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "database/navigate.h"
 #include "database/relate.h"
 #include "engine/table.h"
 #include "forms/workspace.h"
@@ -154,6 +155,36 @@ TEST_F(FillInTest, NumbersAndDatesAreCheckedWhenTheFieldIsLeft) {
   EXPECT_FALSE(answers.shown("Invalid date"));
   EXPECT_EQ(value_of(S_WHEN), "        ");
   EXPECT_EQ(current(), S_OK);
+}
+
+TEST_F(FillInTest, TwoDigitYearsLieIn1969To2068AndAnOlderStoredDateStaysWhenPassedOver) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  } cases[] = {{"01/15/26", "20260115"}, {"12/31/69", "19691231"}, {"02/29/00", "20000229"}, {"12/31/68", "20681231"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    engine::record_blank();
+    records::redraw_all_fields();
+    records::fill.remembered_field = S_WHEN;
+    type(c.typed);
+    answers.answer({KB_ESC, 'Y'});
+    records::fill_in_record();
+    EXPECT_EQ(value_of(S_WHEN), c.stored);
+  }
+  // A date of 1920 shows as 01/01/20; passing over the field keeps it, a
+  // date typed over it is read in the window.
+  append({"Old", "1", "19200101", "T", "3", "", "", ""});
+  database::show_record_in_form();
+  run(S_QTY, {KB_TAB, KB_TAB, KB_ESC, 'Y'});
+  EXPECT_EQ(value_of(S_WHEN), "19200101");
+  run(S_WHEN, {KB_RIGHT, KB_ESC, 'Y'});
+  EXPECT_EQ(value_of(S_WHEN), "19200101");
+  records::fill.remembered_field = S_WHEN;
+  type("01/01/21");
+  answers.answer({KB_ESC, 'Y'});
+  records::fill_in_record();
+  EXPECT_EQ(value_of(S_WHEN), "20210101");
 }
 
 TEST_F(FillInTest, NumberTooLargeForItsFieldIsRefusedNotCut) {

@@ -173,9 +173,53 @@ TEST_F(NavigateTest, FormSetupRefusesRepeatedNamesAndEscKeepsTheOldOnes) {
   EXPECT_EQ(std::string(fdb.begin() + 16, fdb.end()), std::string("FIRST\0LAST\0NUM\0", 15));
 }
 
+TEST_F(NavigateTest, AltTOpensTheCalculatorOnTheRecordShown) {
+  add("Anna", "Smith", 1);
+  add("Bert", "Jones", 2);
+  go(2);
+  workspace.browse_mode = 2;
+  answers.answer({alt_code_for('T')});
+  type("UPPER(LAST)");
+  answers.answer({KB_ENTER, KB_ESC, KB_F10});
+  record_viewer();
+  EXPECT_TRUE(answers.shown(" Expression Tutor and Calculator "));
+  EXPECT_TRUE(answers.shown("Expression type is Character."));
+  EXPECT_TRUE(answers.shown(" JONES "));
+  EXPECT_EQ(recno(), 2);
+}
+
+TEST_F(NavigateTest, FindDupShowsItsSearchOnTheBottomLineAndKeepsItsResult) {
+  add("Anna", "Smith", 1);
+  add("Bert", "Jones", 2);
+  add("Cleo", "Brown", 3);
+  // No active index: the message, and the failure kept.
+  find_dup_command();
+  EXPECT_TRUE(answers.shown("Can't find duplicate keys when no index is active"));
+  EXPECT_EQ(workspace.last_status, -1);
+  // No two equal keys: the search was shown while it ran.
+  use_index("bylast.ndx", "LAST");
+  answers.screens.clear();
+  find_dup_command();
+  EXPECT_EQ(workspace.last_status, -1);
+  const std::string line = " Searching for first duplicate ..." + std::string(46, ' ');
+  bool searching = false;
+  for (const std::string& s : answers.screens)
+    if (s.find("Duplicate key not found") != std::string::npos && s.find("\n" + line) != std::string::npos)
+      searching = true;
+  EXPECT_TRUE(searching);
+  // A pair found: the viewer in its duplicates mode, and 0 kept.
+  add("Dora", "Jones", 4);
+  answers.screens.clear();
+  answers.answer({KB_F10});
+  find_dup_command();
+  EXPECT_EQ(workspace.last_status, 0);
+  EXPECT_TRUE(answers.shown("Duplicate Search"));
+  EXPECT_EQ(recno(), 4);
+}
+
 TEST_F(NavigateTest, FormSetupTakesANameFromTheFieldsOfADatabase) {
-  // On the third field F2 lists the fields of a table; Down, Enter takes
-  // the second one.
+  // On the third field F2 lists the fields of a table as every list of a
+  // table's fields shows them; Down, Enter takes the second one.
   answers.answer({KB_TAB, KB_TAB, KB_F2});
   type("people");
   answers.answer({KB_ENTER, KB_DOWN, KB_ENTER, KB_ESC, 'Y'});
@@ -183,8 +227,8 @@ TEST_F(NavigateTest, FormSetupTakesANameFromTheFieldsOfADatabase) {
   EXPECT_TRUE(answers.shown("Select Database File"));
   bool listed = false;
   for (const std::string& s : answers.screens)
-    if (s.find("FIRST") != std::string::npos && s.find("NUM") != std::string::npos &&
-        s.find("Select Field Name") != std::string::npos)
+    if (s.find("  2 LAST       C     6.0") != std::string::npos && s.find("  #   Name    Type  Width") != std::string::npos &&
+        s.find(" Database Field Names ") != std::string::npos)
       listed = true;
   EXPECT_TRUE(listed);
   // The name taken shows in the field before Esc gives the old names back.

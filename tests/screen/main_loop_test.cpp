@@ -133,7 +133,7 @@ TEST_F(MainLoopTest, CommandsRunWithTheirHelpLocationsBetweenPushAndPop) {
   EXPECT_EQ(run_program({"/C=" + dir.file("none.cnf")}, test_program.program()), 0);
   platform::set_keys(&keys);
   EXPECT_EQ(ran, (std::vector<int>{201, 401, 205}));
-  EXPECT_EQ(help, (std::vector<int16_t>{240, 241, 242, 243, 50, 51, 52, 53, 54, 55, 56, 57}));
+  EXPECT_EQ(help, (std::vector<int16_t>{240, 241, 242, 243, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}));
   EXPECT_EQ(depth, 1);
   EXPECT_EQ(ui::ui_depth(), 0);
   EXPECT_TRUE(bar_highlights(snaps.before(4), 32));  // after Revise-Add: Revise on the bar

@@ -22,6 +22,7 @@ void print_options_reset() QUORL_WEAK;
 namespace database {
 void navigate_reset() QUORL_WEAK;
 void field_setup_reset() QUORL_WEAK;
+void workspace_ops_reset() QUORL_WEAK;
 }  // namespace database
 namespace editor {
 void editor_memory_reset() QUORL_WEAK;
@@ -67,6 +68,7 @@ void program_reset() {
   run(print::print_options_reset);
   run(database::navigate_reset);
   run(database::field_setup_reset);
+  run(database::workspace_ops_reset);
   run(editor::editor_memory_reset);
   run(forms::workspace_reset);
   run(forms::form_state_reset);
