@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/commands.h"
+#include "database/expression_keys.h"
 #include "database/merge.h"
 #include "database/navigate.h"
 #include "database/screen_lines.h"
@@ -15,6 +16,7 @@
 #include "engine/table.h"
 #include "forms/form.h"
 #include "forms/workspace.h"
+#include "platform/keycodes.h"
 #include "ui/dialogs.h"
 #include "ui/filesel.h"
 #include "ui/lineedit.h"
@@ -72,11 +74,17 @@ void show_summary(const char* title, const TransferResult& result, const char* v
   ui::message_page('A', -1, page, {}, 0);
 }
 
+// F2 in the export field list: a field of the database added to the list
+// (the other expression keys have no place in a list of names).
+bool export_field_keys(ui::DialogField& field, int& pos, uint16_t key) {
+  return key == platform::KB_F2 && expression_keys(field, pos, key);
+}
+
 // The export fields from the "Export" window: false after Esc.
 bool ask_export_fields(std::vector<TransferField>* fields) {
   char text[EXPORT_INPUT_MAX + 1] = {};
   ui::DialogField f[2];
-  f[0] = {3, 1, EXPORT_INPUT_MAX, nullptr, text, nullptr, nullptr};
+  f[0] = {3, 1, EXPORT_INPUT_MAX, nullptr, text, nullptr, nullptr, export_field_keys};
   ui::UiScope scope(1);
   if (ui::dialog_open(5, 78, f, "Export") != 0) return false;
   ui::work_print_at(1, 1, "Enter export fields by name, seperated by '/' characters.");

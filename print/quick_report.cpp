@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "database/expression_keys.h"
 #include "database/index_list.h"
 #include "database/navigate.h"
 #include "database/workspace_ops.h"
@@ -130,7 +131,7 @@ void quick_report_command() {
   std::snprintf(criteria, sizeof criteria, "%s", database::selection.criteria_text.c_str());
   char field[FIELD_NAME_MAX + 1] = {};
   ui::DialogField f[3];
-  f[0] = {5, 1, CRITERIA_MAX, nullptr, criteria, nullptr, nullptr};
+  f[0] = {5, 1, CRITERIA_MAX, nullptr, criteria, nullptr, nullptr, database::expression_keys};
   f[1] = {7, 1, FIELD_NAME_MAX, "Report Field", field, nullptr, ui::NAME_CHARS};
   ui::UiScope scope(1);
   if (ui::dialog_open(10, 78, f, TITLE) != 0) return;

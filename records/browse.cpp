@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config/config_record.h"
+#include "database/expression_keys.h"
 #include "database/navigate.h"
 #include "database/screen_lines.h"
 #include "database/search.h"
@@ -545,7 +546,7 @@ bool ask_columns_and_selection(BrowseScreen& s) {
   char names[NAMES_INPUT_MAX + 1] = {};
   char criteria[2] = "N";
   ui::DialogField f[3];
-  f[0] = {3, 1, NAMES_INPUT_MAX, nullptr, names, nullptr, nullptr};
+  f[0] = {3, 1, NAMES_INPUT_MAX, nullptr, names, nullptr, nullptr, database::expression_keys};
   f[1] = {5, 33, 1, nullptr, criteria, nullptr, "YyNn"};
   {
     ui::UiScope scope(1);

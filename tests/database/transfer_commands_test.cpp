@@ -104,8 +104,10 @@ TEST_F(TransferCommandsTest, ExportChecksTheFieldListQueriesAndAsksAboutAnExisti
   add("Cy", "Lee", 3);
   go(1);
   pick_layout(2);
-  // A name the table lacks is refused and the window stays for another.
-  type("LAST/NOPE");
+  // F2 adds a field name from the list (F3 is no key of a name list); a
+  // name the table lacks is refused and the window stays for another.
+  keys({KB_F2, KB_DOWN, KB_ENTER, KB_F3});
+  type("/NOPE");
   keys({KB_ENTER, ' '});
   for (int i = 0; i < 4; ++i) keys({KB_BACKSPACE});
   type("NUM");
@@ -120,7 +122,8 @@ TEST_F(TransferCommandsTest, ExportChecksTheFieldListQueriesAndAsksAboutAnExisti
   EXPECT_TRUE(answers.shown("Export File Formats"));
   EXPECT_TRUE(answers.shown("Enter export fields by name, seperated by '/' characters."));
   EXPECT_TRUE(answers.shown("Use F2 to select fields.  Leave blank to select all form fields."));
-  EXPECT_TRUE(answers.shown("NOPE"));
+  EXPECT_TRUE(answers.shown(" Database Field Names "));
+  EXPECT_TRUE(answers.shown("LAST/NOPE"));
   EXPECT_TRUE(answers.shown("This field is not in the database"));
   EXPECT_TRUE(answers.shown("Database Export"));
   EXPECT_TRUE(answers.shown("Export records that match the index value, then the selection criteria."));

@@ -53,7 +53,9 @@ TEST_F(QuickReportTest, ANumericFieldIsSummedACharacterFieldCountedAndPPrints) {
   use_index("people.ndx", "LAST");
   const int index = workspace.active_index;
   go(4);
-  type("NUM > 1");
+  // The criteria: NUM from F2's list of fields.
+  keys({KB_F2, KB_DOWN, KB_DOWN, KB_ENTER});
+  type(" > 1");
   keys({KB_ENTER});
   type("num");
   keys({KB_ENTER, 'x', 'A'});

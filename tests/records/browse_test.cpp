@@ -171,7 +171,9 @@ TEST_F(BrowseTest, AWideFirstFieldTakesTheWholeLineAndDatesMemosAndNulsShowAsCel
 TEST_F(BrowseTest, TheKeysMoveOverTheSelectedRecords) {
   add_many(50);
   go(1);
-  start("NUM/FIRST");
+  // The field list: NUM from F2's list, then FIRST typed.
+  keys({KB_F2, KB_DOWN, KB_DOWN, KB_ENTER});
+  start("/FIRST");
   keys({KB_DOWN, KB_DOWN, KB_PGDN, KB_PGDN, KB_PGDN, KB_UP, KB_PGUP, KB_HOME, KB_END, KB_UP, 'x', KB_F10});
   const int bells_before = bells();
   first_column = 5;
