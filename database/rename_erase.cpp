@@ -84,6 +84,7 @@ bool choose_free_database(const char* title, const char* close_question, std::st
     ui::UiScope scope(1);
     if (!ui::ask_yes_no(close_question)) return false;
     close_all();
+    clear_closed_screen();
   }
   *files = database_group(name);
   if (files->empty()) {
