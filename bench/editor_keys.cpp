@@ -1,5 +1,5 @@
 // Benchmark: one keystroke's work in the form editor (the command and the
-// redraw of what it changed) on the largest forms the form memory allows,
+// screen's redraw of what it changed, with the status line and cursor) on the largest forms the form memory allows,
 // 999 x 65 and 258 x 254, against the smallest, 1 x 8, and a 64 x 60 form.
 //
 //   editor_keys [keys] [name]   (default: 20000 keys per measurement; only
@@ -17,6 +17,7 @@
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
+#include "editor/form_editor.h"
 #include "editor/graphics.h"
 #include "editor/lines.h"
 #include "editor/patch.h"
@@ -67,27 +68,17 @@ class QuietUi final : public EditorUi {
   int resize_form() override { return -10; }
 };
 
-// What the screen does after a key: the damaged cells inside the window
-// copied to the screen's cells (lines 1 to 23), as the form window is drawn.
+// What the screen does after a key: the editor's own drawing of the cells
+// the command damaged, the status line's values and the cursor, into the
+// video buffer. The cells of the form it draws are counted.
 long cells_drawn = 0;
+StatusShown shown;
 
 void redraw(EditorState& st) {
   WindowRect areas[Damage::MAX_RECTS];
   const int n = damage_in_window(st.damage, areas);
-  for (int i = 0; i < n; ++i) {
-    const WindowRect& a = areas[i];
-    platform::Video& v = platform::video();
-    for (int r = a.row; r < a.row + a.rows; ++r) {
-      const int line = form.first_line + r;
-      for (int c = a.column; c < a.column + a.columns; ++c) {
-        const int column = form.first_column + c;
-        v.at(1 + r, c) = platform::make_cell(forms::form_char(line, column), forms::form_colour(line, column));
-      }
-      v.touch_row(1 + r);
-    }
-    cells_drawn += long(a.rows) * a.columns;
-  }
-  st.damage = Damage{};
+  for (int i = 0; i < n; ++i) cells_drawn += long(areas[i].rows) * areas[i].columns;
+  draw_editor(st, shown);
 }
 
 // A designed form: a border, rules across every fourth line and down every

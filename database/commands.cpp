@@ -124,13 +124,14 @@ void database_describe_command() {
     std::memcpy(workspace.db_description, old, sizeof old);
 }
 
-int load_form_command(bool keep_database, const char* title) {
+int load_form_command(bool keep_database, const char* title, std::string* chosen_path) {
   forms::Workspace& w = workspace;
   if (!forms::form_memory_ok()) return -1;
   std::string dir = w.form_dir, name;
   const int chosen = ui::file_select(title, dir, name, "frm", describe_form_file);
   w.last_status = static_cast<int16_t>(chosen);
   if (chosen < 0) return -1;
+  if (chosen_path) *chosen_path = name;
   // No: the database stays open and the form is loaded as an alternate.
   if (!keep_database && w.db_handle >= 0 && ui::ask_yes_no("Close active database before loading form"))
     close_all();

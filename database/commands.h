@@ -36,8 +36,9 @@ void form_describe_command();
 // The form choice of Form-Open and other commands: a .frm chosen with
 // title, loaded and bound. keep_database false asks first whether an open
 // database is to be closed. 0 when a form was loaded, negative otherwise
-// (with a database open, its own form is loaded again).
-int load_form_command(bool keep_database, const char* title);
+// (with a database open, its own form is loaded again). The base path
+// chosen goes to *chosen when it is given.
+int load_form_command(bool keep_database, const char* title, std::string* chosen = nullptr);
 
 // The descriptions the file selector shows beside databases and forms.
 std::string describe_database_file(const std::string& dbf_path);

@@ -38,12 +38,6 @@ constexpr const char* MOVE_LINES[] = {
 };
 constexpr MessageBox MOVE_BOX{"Move Marked Block", MOVE_LINES, "Move the block anyway", 2};
 
-// Ctrl+K's letters.
-constexpr BlockMenuRow BLOCK_MENU_ROWS[] = {
-    {'B', block_start}, {'K', block_end},  {'H', block_hide},  {'U', block_hide},
-    {'C', block_copy},  {'V', block_move}, {'Y', block_delete}, {'W', write_text},
-    {'R', read_text},   {'P', print_form}, {'S', save_form},
-};
 
 CellRect block_rect() {
   return CellRect{form.block_start_line, form.block_start_column, form.block_end_line, form.block_end_column};
@@ -171,26 +165,34 @@ void block_delete(EditorState& st, EditorUi& ui) {
 void block_copy(EditorState& st, EditorUi& ui) { copy_block(st, ui, COPY_BOX, false); }
 void block_move(EditorState& st, EditorUi& ui) { copy_block(st, ui, MOVE_BOX, true); }
 
-const BlockMenuRow* block_menu_row(uint16_t key) {
-  int letter = 0;
-  if (key >= 1 && key <= 26)
-    letter = 'A' + key - 1;
-  else if (key < 256)
-    letter = std::toupper(key);
-  for (const BlockMenuRow& row : BLOCK_MENU_ROWS)
-    if (row.letter == letter) return &row;
-  return nullptr;
+namespace {
+
+// The Ctrl+K menu's letters, each as it is answered upper-cased.
+constexpr EditorKey BLOCK_MENU_KEYS[] = {
+    {'B', "B", nullptr, run<block_start>},  {'K', "K", nullptr, run<block_end>},
+    {'H', "H", nullptr, run<block_hide>},   {'U', "U", nullptr, run<block_hide>},
+    {'C', "C", nullptr, run<block_copy>},   {'V', "V", nullptr, run<block_move>},
+    {'Y', "Y", nullptr, run<block_delete>}, {'W', "W", nullptr, run<write_text>},
+    {'R', "R", nullptr, run<read_text>},    {'P', "P", nullptr, run<print_form>},
+    {'S', "S", nullptr, run<save_form>},
+};
+static_assert(ui::keys_distinct(BLOCK_MENU_KEYS));
+
+}  // namespace
+
+uint16_t block_menu_letter(uint16_t key) {
+  if (key >= 1 && key <= 26) return static_cast<uint16_t>('A' + key - 1);
+  if (key < 128) return static_cast<uint16_t>(std::toupper(key));
+  return key;
 }
+
+const EditorKey* block_menu_binding(uint16_t key) { return ui::find_binding(BLOCK_MENU_KEYS, block_menu_letter(key)); }
 
 void block_menu(EditorState& st, EditorUi& ui) {
   const uint16_t key = ui.ask_block_menu();
   if (key == platform::KB_ESC) return;
-  const BlockMenuRow* row = block_menu_row(key);
-  if (!row) {
-    ui.beep();
-    return;
-  }
-  row->command(st, ui);
+  EditorContext c{st, ui};
+  if (!ui::dispatch_key(BLOCK_MENU_KEYS, c, block_menu_letter(key), ui::KeyResult::stay)) ui.beep();
 }
 
 }  // namespace editor

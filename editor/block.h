@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "editor/editor_keys.h"
 #include "editor/editor_state.h"
 #include "editor/editor_ui.h"
 
@@ -21,13 +22,10 @@ void block_copy(EditorState& st, EditorUi& ui);     // Alt-C, Ctrl-K C
 void block_move(EditorState& st, EditorUi& ui);     // Alt-M, Ctrl-K V
 void block_menu(EditorState& st, EditorUi& ui);     // Ctrl-K
 
-// A letter of the Ctrl+K menu and its command.
-struct BlockMenuRow {
-  char letter;
-  EditorCommand command;
-};
-// The row of a key answered in the Ctrl+K menu (a letter in either case,
-// or the same letter as a control key), or null.
-const BlockMenuRow* block_menu_row(uint16_t key);
+// The letter a key answered in the Ctrl+K menu stands for: a letter in
+// either case, or the same letter as a control key (upper-cased).
+uint16_t block_menu_letter(uint16_t key);
+// The row of the Ctrl+K menu's table for a key answered there, or null.
+const EditorKey* block_menu_binding(uint16_t key);
 
 }  // namespace editor

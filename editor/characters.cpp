@@ -140,22 +140,27 @@ void alternate_character(EditorState& st, EditorUi& ui) {
   type_character(st, ui, static_cast<uint8_t>(ch));
 }
 
-void printer_marker(EditorState& st, EditorUi& ui) {
-  screen_covered(st);
+int ask_printer_marker(EditorUi& ui) {
   std::string answer = std::to_string(editor_memory.marker_number);
   {
     TextWindow w(ui, PRINTER_MARKER_TITLE, 25, 80);
     w.print(printer_marker_text());
     w.print(PRINTER_MARKER_QUESTION);
-    if (!w.line(answer, 2, "0123456789")) return;
+    if (!w.line(answer, 2, "0123456789")) return -1;
   }
   const int ch = printer_marker_character(answer);
   if (ch < 0) {
     ui.beep();
-    return;
+    return -1;
   }
   editor_memory.marker_number = static_cast<int16_t>(ch - PRINTER_MARKER_BASE);
-  type_character(st, ui, static_cast<uint8_t>(ch));
+  return ch;
+}
+
+void printer_marker(EditorState& st, EditorUi& ui) {
+  screen_covered(st);
+  const int ch = ask_printer_marker(ui);
+  if (ch >= 0) type_character(st, ui, static_cast<uint8_t>(ch));
 }
 
 void feed_date_time(EditorState& st, EditorUi& ui) {

@@ -27,6 +27,11 @@ int printer_marker_character(const std::string& answer);
 std::string format_date(char key, const platform::DateTime& t);
 std::string format_time(char key, const platform::DateTime& t);
 
+// The box of the printer command markers and its question (offering the
+// number used last): the marker character of the number typed, or -1
+// after Escape or a number that is not 1 to 15 (which beeps).
+int ask_printer_marker(EditorUi& ui);
+
 void alternate_character(EditorState& st, EditorUi& ui);  // Alt-A
 void printer_marker(EditorState& st, EditorUi& ui);       // Alt-Z
 void feed_date_time(EditorState& st, EditorUi& ui);       // Ctrl-F

@@ -119,6 +119,7 @@ struct EditorMemory {
   char date_format = '0';      // the date and time patterns last fed
   char time_format = '0';
   int16_t marker_number = 1;   // the printer command marker last typed
+  int16_t menu_code = 100;     // where the Form Editor Menu opens: the title chosen last
   Notepad notepad;
 };
 extern EditorMemory editor_memory;

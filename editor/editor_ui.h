@@ -101,6 +101,10 @@ class EditorUi {
   // The Resize Form dialog of the form memory (forms::form_resize): 0 when
   // the form took the size asked, -10 on Escape, -1 when it could not open.
   virtual int resize_form() = 0;
+
+  // True once after a question wrote on the screen outside a window of its
+  // own (the message line), so that the editor draws its status lines again.
+  virtual bool take_screen_written() { return false; }
 };
 
 // Asks the box's question when the message level shows it: true when the

@@ -23,6 +23,16 @@ void redraw_all(EditorState& st) {
   st.damage.status = true;
 }
 
+// After a save that failed: the save let go of the form's own file (and
+// may have opened the file it meant to replace in its place); the editor
+// holds its own file again, so that nobody takes auto numbers meanwhile.
+void hold_own_file() {
+  if (workspace.form_path.empty())
+    forms::form_file_close();
+  else
+    engine::side_take_for_update(workspace.form_path, "frm", &workspace.frm_handle);
+}
+
 // The description, the file name and the save. True when the form was saved.
 bool save_steps(EditorState& st, EditorUi& ui) {
   char description[sizeof form.description];
@@ -35,7 +45,10 @@ bool save_steps(EditorState& st, EditorUi& ui) {
   std::memset(form.description, 0, sizeof form.description);
   std::memcpy(form.description, description, strnlen(description, forms::FORM_DESCRIPTION_MAX));
   // The form's own file is replaced without asking.
-  if (forms::form_save(path, path == workspace.form_path) != 0) return false;
+  if (forms::form_save(path, path == workspace.form_path) != 0) {
+    hold_own_file();
+    return false;
+  }
   workspace.form_path = path;
   workspace.form_loaded = 1;
   // The save leaves the file shared; the editor holds it again for as long

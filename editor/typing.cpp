@@ -42,18 +42,14 @@ void delete_at_cursor(EditorState& st, EditorUi& ui) {
   st.damage.add(line, column, line, end - 1);
 }
 
-template <int N>
-void palette_key(EditorState& st, EditorUi& ui) {
-  type_palette_character(st, ui, N);
-}
-
 }  // namespace
 
 const EditorCommand PALETTE_KEY_COMMANDS[forms::LINE_PALETTE_SIZE] = {
-    palette_key<0>,  palette_key<1>,  palette_key<2>,  palette_key<3>,  palette_key<4>,
-    palette_key<5>,  palette_key<6>,  palette_key<7>,  palette_key<8>,  palette_key<9>,
-    palette_key<10>, palette_key<11>, palette_key<12>, palette_key<13>, palette_key<14>,
-    palette_key<15>, palette_key<16>, palette_key<17>, palette_key<18>, palette_key<19>,
+    type_palette_key<0>,  type_palette_key<1>,  type_palette_key<2>,  type_palette_key<3>,
+    type_palette_key<4>,  type_palette_key<5>,  type_palette_key<6>,  type_palette_key<7>,
+    type_palette_key<8>,  type_palette_key<9>,  type_palette_key<10>, type_palette_key<11>,
+    type_palette_key<12>, type_palette_key<13>, type_palette_key<14>, type_palette_key<15>,
+    type_palette_key<16>, type_palette_key<17>, type_palette_key<18>, type_palette_key<19>,
 };
 
 void type_character(EditorState& st, EditorUi& ui, uint8_t ch) {

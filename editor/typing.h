@@ -30,8 +30,13 @@ void attribute_user4(EditorState& st, EditorUi& ui);      // Alt-4
 
 // Types palette position 0 to 19 as if the character were typed.
 void type_palette_character(EditorState& st, EditorUi& ui, int position);
-// The commands of Alt-F1 to Alt-F10 (positions 0 to 9) and Ctrl-F1 to
-// Ctrl-F10 (10 to 19), by position.
+// The command of the key that types palette position N: Alt-F1 to Alt-F10
+// type positions 0 to 9, Ctrl-F1 to Ctrl-F10 positions 10 to 19.
+template <int N>
+void type_palette_key(EditorState& st, EditorUi& ui) {
+  type_palette_character(st, ui, N);
+}
+// Those commands by position.
 extern const EditorCommand PALETTE_KEY_COMMANDS[forms::LINE_PALETTE_SIZE];
 
 }  // namespace editor

@@ -11,6 +11,9 @@
 #include "database/calc.h"
 #include "database/screen_lines.h"
 #include "database/view_fields.h"
+#include "editor/characters.h"
+#include "editor/chart_window.h"
+#include "editor/screen_ui.h"
 #include "engine/table.h"
 #include "expr/dates.h"
 #include "expr/expr.h"
@@ -204,22 +207,6 @@ void delete_name() {
   put_name(field_at(field_count() - 1), "");
   fill.modified = true;
   for (int i = fill.current_field; i < field_count(); ++i) redraw_field(field_at(i));
-}
-
-// Alt-Z: the printer command marker 224 to 238.
-int printer_marker() {
-  std::string number;
-  ui::ui_push(1);
-  const int r = ui::prompt_line(2, number, "Enter printer command number (1-15):", "Printer Command");
-  ui::ui_pop();
-  if (r != 0) return -1;
-  char* end = nullptr;
-  const long n = std::strtol(number.c_str(), &end, 10);
-  if (number.empty() || (end && *end && *end != ' ') || n < 1 || n > 15) {
-    ui::beep_error();
-    return -1;
-  }
-  return 223 + static_cast<int>(n);
 }
 
 }  // namespace
@@ -501,9 +488,18 @@ KeyResult calculate(FillInScreen&, uint16_t) {
 }
 
 
-// Alt-Z: the printer command marker of the number typed.
+// Alt-A: the character chosen from the chart, typed.
+KeyResult character_lookup(FillInScreen&, uint16_t) {
+  const int ch = editor::choose_character(" Alternate Character Lookup ");
+  if (ch < 0) return KeyResult::stay;
+  return type_key(static_cast<uint16_t>(ch));
+}
+
+// Alt-Z: the printer command marker of the number typed, in the box that
+// lists the markers (the editor's, which remembers the number).
 KeyResult printer_command(FillInScreen&, uint16_t) {
-  const int ch = printer_marker();
+  editor::ScreenUi ui;
+  const int ch = editor::ask_printer_marker(ui);
   if (ch < 0) return KeyResult::stay;
   return type_key(static_cast<uint16_t>(ch));
 }
@@ -548,10 +544,9 @@ constexpr FillInKey FILL_IN_KEYS[] = {
     {alt_key('R'), "Alt-R", record_to_recall, recall_record},
     {alt_key('V'), "Alt-V", nullptr, clear_all},
     {alt_key('M'), "Alt-M", nullptr, calculate},
-    // Printing the record, and the chart of characters that types the one
-    // chosen, come with the layers that make them.
+    // Printing the record comes with the layer that makes it.
     {alt_key('P'), "Alt-P", nullptr, nullptr},
-    {alt_key('A'), "Alt-A", nullptr, nullptr},
+    {alt_key('A'), "Alt-A", nullptr, character_lookup},
     {alt_key('Z'), "Alt-Z", nullptr, printer_command},
 };
 static_assert(ui::keys_distinct(FILL_IN_KEYS));

@@ -23,6 +23,7 @@
 #include "forms/workspace.h"
 #include "print/quick_report.h"
 #include "records/browse.h"
+#include "records/form_edit.h"
 #include "records/form_setup.h"
 #include "records/viewer.h"
 #include "shell/session.h"
@@ -91,11 +92,11 @@ const std::vector<Command> COMMANDS = {
       {304, "QuitPrgm", "Exit Pendrix DataBase after closing all files.",
        "Form-QuitPrgm", {}, nullptr, R::title, false, exit_confirmation},
       {305, "New     ", "Create a new master form.",
-       "Form-New", {340}, nullptr, R::title, false, nullptr},
+       "Form-New", {340}, nullptr, R::title, false, records::form_new_command},
       {306, "Setup   ", "Assign names to each field in the form, before creating database.",
        "Form-Setup", {350, 60}, nullptr, R::title, false, records::form_setup_command},
       {307, "Edit    ", "Revise an existing master form.",
-       "Form-Edit", {360, 361, 362, 363, 364}, nullptr, R::title, false, nullptr},
+       "Form-Edit", {360, 361, 362, 363, 364}, nullptr, R::title, false, records::form_edit_command},
       {308, "Describe", "Change the current form's description.",
        "Form-Describe", {370}, nullptr, R::title, false, database::form_describe_command},
       // Revise

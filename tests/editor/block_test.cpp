@@ -268,8 +268,8 @@ TEST_F(BlockTest, CtrlKRunsTheCommandOfItsLetter) {
                         {'c', 'C'}, {'V', 'V'}, {22, 'V'},  {'y', 'Y'}, {'w', 'W'}, {'R', 'R'}, {'p', 'P'},
                         {16, 'P'},  {'s', 'S'}, {19, 'S'},  {'x', 0},   {'1', 0},   {0x3B00, 0}};
   for (const Case& c : cases) {
-    const BlockMenuRow* row = block_menu_row(c.key);
-    EXPECT_EQ(row ? row->letter : 0, c.letter) << c.key;
+    const EditorKey* row = block_menu_binding(c.key);
+    EXPECT_EQ(row ? row->name[0] : 0, c.letter) << c.key;
   }
   // The rows run their commands; a key of no row beeps.
   start(LETTERS, 8);

@@ -3,13 +3,16 @@
 // its file before and after it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "editor/session.h"
 #include "forms/field_names.h"
 #include "forms/form_file.h"
 #include "forms/workspace.h"
+#include "platform/faulty_files.h"
 #include "platform/files.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -219,6 +222,55 @@ TEST_F(SessionFileTest, TheEditorHoldsTheFileAndCountsFromItsNumber) {
   EXPECT_EQ(form.kind, forms::FORM_FILLED);
   EXPECT_EQ(form.auto_number.digits, std::string("00042"));
   EXPECT_EQ(line_text(2), "Added");
+}
+
+TEST_F(SessionFileTest, ASaveThatFailsLeavesTheOldFileWholeAndHeld) {
+  ASSERT_EQ(editor_session_begin(), 0);
+  const std::vector<uint8_t> before = file_bytes(base + ".frm");
+  struct Case {
+    const char* what;
+    platform::FileOp op;
+    int error;
+    bool short_write;
+  };
+  const Case cases[] = {
+      {"disk full", platform::FileOp::write, ENOSPC, true},
+      {"no permission to make the new file", platform::FileOp::open, EACCES, false},
+      {"the new file cannot take the name", platform::FileOp::rename, EACCES, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    editor_start(st);
+    go(2, 0);
+    type_text("Lost");
+    platform::FaultyFiles faulty(platform::files());
+    platform::Files* previous = platform::set_files(&faulty);
+    if (c.short_write)
+      faulty.short_transfer(c.op, 1, 10);
+    else if (c.op == platform::FileOp::open)
+      faulty.fail(c.op, 2, c.error);  // the first open takes the old file for the save
+    else
+      faulty.fail(c.op, 1, c.error);
+    save_answers("Accounts", base);
+    press(save_form);
+    platform::set_files(previous);
+    EXPECT_TRUE(answers.shown("Error writing to"));
+    answers.screens.clear();
+    EXPECT_TRUE(st.modified);
+    EXPECT_EQ(file_bytes(base + ".frm"), before);
+    EXPECT_FALSE(others_may_write(base + ".frm"));
+    EXPECT_EQ(workspace.form_path, base);
+  }
+  // Nothing was left beside the form.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename() != "acct.frm";
+  EXPECT_EQ(files, 0);
+  // A failed save under another name leaves this form's file held too.
+  editor_start(st);
+  type_text("x");
+  save_answers("", dir + "/no such directory/other");
+  press(save_form);
+  EXPECT_FALSE(others_may_write(base + ".frm"));
 }
 
 TEST_F(SessionFileTest, AbortedEditsAreGoneWhenTheFormIsOpenedAgain) {

@@ -253,6 +253,24 @@ TEST_F(FillInTest, EditingKeysInsertDeleteAndBlank) {
   EXPECT_EQ(value_of(S_NAME), std::string(20, ' '));
 }
 
+TEST_F(FillInTest, TheChartAndThePrinterMarkersTypeTheirCharacter) {
+  const uint16_t ALT_A = alt_code_for('A'), ALT_Z = alt_code_for('Z');
+  // Alt-A: the chart, the box moved by typing a character and Right, Enter
+  // types the one chosen; Escape types nothing.
+  run(S_NAME, {ALT_A, 'x', KB_RIGHT, KB_ENTER, ALT_A, KB_ESC, KB_ESC, 'Y'});
+  EXPECT_EQ(value_of(S_NAME).substr(0, 2), "y ");
+  EXPECT_TRUE(answers.shown(" Alternate Character Lookup "));
+  // Alt-Z: the box of markers; 3 types 226, the next Alt-Z offers 3 again,
+  // and a number beyond 15 beeps.
+  answers.screens.clear();
+  const int before = bells();
+  run(S_NAME, {ALT_Z, '3', KB_ENTER, ALT_Z, KB_ENTER, ALT_Z, '1', '6', KB_ENTER, KB_ESC, 'Y'});
+  EXPECT_EQ(value_of(S_NAME).substr(0, 3), "\xE2\xE2 ");
+  EXPECT_EQ(bells() - before, 1);
+  EXPECT_TRUE(answers.shown("Add which command/greek character (1-15)? 3"));
+  EXPECT_TRUE(answers.shown("#    Character    Most Prntrs  HP LaserJet         Notes"));
+}
+
 TEST_F(FillInTest, NumberKeysAddAndSubtractOne) {
   std::memcpy(workspace.form_fields[S_QTY].value, "    2.50", 8);
   run(S_QTY, {ALT_N, ALT_N, ALT_O, KB_ESC, 'Y'});

@@ -124,10 +124,10 @@ TEST_F(NavigateTest, SearchCommandRunsTheViewerAndDropsItsSelection) {
 }
 
 TEST_F(NavigateTest, FormSetupNamesTheFieldsWithTheFormHeldForThisUser) {
-  // In the middle of the name entry (when Alt-A is read) another open of
+  // In the middle of the name entry (when Alt-O is read) another open of
   // the names file for writing is refused.
   bool refused_meanwhile = false;
-  answers.on_key(alt_code_for('A'), [&] {
+  answers.on_key(alt_code_for('O'), [&] {
     int h = -1;
     const platform::Status s = platform::files().open(path("people.fdb"), platform::Access::read_write,
                                                       platform::Share::deny_none, platform::Create::open_existing, &h);
@@ -135,8 +135,8 @@ TEST_F(NavigateTest, FormSetupNamesTheFieldsWithTheFormHeldForThisUser) {
     if (s.ok()) platform::files().close(h);
   });
   const int before = bells();
-  // Names mode: Alt-N does nothing; F7 on the last field replaces its name.
-  answers.answer({alt_code_for('N'), alt_code_for('A'), KB_CTRL_END, KB_F7});
+  // Names mode: Alt-N and Alt-O do nothing; F7 on the last field replaces its name.
+  answers.answer({alt_code_for('N'), alt_code_for('O'), KB_CTRL_END, KB_F7});
   type("EXTRA");
   answers.answer({KB_ENTER, KB_CTRL_HOME, alt_code_for('C')});
   type("GIVEN");
