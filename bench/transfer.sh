@@ -3,6 +3,8 @@
 #   export: transfer_peer export (layout 2, every field) against pgdbf's dump
 #   import: transfer_peer import (layout 2) against the engine's own
 #           create-and-append (engine_peer create, W1) and libxbase64's W1
+# Each run also times the same work through the commands' screen monitor,
+# and through it with the keyboard asked after every record.
 # Usage: bench/transfer.sh [N]   (N = 1000000 by default)
 # The harness's data must exist: ../shared/perf/run-peers.sh N makes it in
 # PERF_WORK (default /tmp/quorl-perf); ONLY=W1 INTEROP=0 is enough. PERF
@@ -49,11 +51,15 @@ echo "export lines: $(wc -l < "$out/export.csv")"
 hyperfine -N --style basic --warmup 1 --runs "$runs" --export-json "$out/export.json" \
   -n "quorl export (layout 2)" "$tp export $d/ref/t.dbf $out/export.csv" \
   -n "quorl export, not-deleted test" "$tp export $d/ref/t.dbf $out/export.csv 2 selected" \
-  -n "pgdbf" "pgdbf $d/ref/t.dbf" >/dev/null
+  -n "pgdbf" "pgdbf $d/ref/t.dbf" \
+  -n "quorl export, command's screen" "$tp export-screen $d/ref/t.dbf $out/export.csv 2 selected" \
+  -n "quorl export, keyboard asked each record" "$tp export-every $d/ref/t.dbf $out/export.csv 2 selected" >/dev/null
 hyperfine -N --style basic --warmup 1 --runs "$runs" --export-json "$out/import.json" \
   --prepare "rm -f $out/import.dbf" -n "quorl import (layout 2)" "$tp import $out/rows-body.csv $out/import.dbf" \
   --prepare "rm -f $out/w1-engine.dbf" -n "engine W1 (table lock)" "$ep --lock=table create $d/rows.csv $out/w1-engine.dbf" \
-  --prepare "rm -f $out/w1-xbase64.dbf" -n "libxbase64 W1 (i386)" "$bin/xb32_create $d/rows.csv $out/w1-xbase64.dbf" >/dev/null
+  --prepare "rm -f $out/w1-xbase64.dbf" -n "libxbase64 W1 (i386)" "$bin/xb32_create $d/rows.csv $out/w1-xbase64.dbf" \
+  --prepare "rm -f $out/import.dbf" -n "quorl import, command's screen" "$tp import-screen $out/rows-body.csv $out/import.dbf" \
+  --prepare "rm -f $out/import.dbf" -n "quorl import, keyboard asked each record" "$tp import-every $out/rows-body.csv $out/import.dbf" >/dev/null
 
 /usr/bin/python3 - "$out" "$N" <<'EOF'
 import json, sys

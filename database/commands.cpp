@@ -100,14 +100,17 @@ void database_open_command() {
   open_database(name);
 }
 
-void database_close_command() {
-  if (!ui::ask_yes_no("Close all files")) return;
-  close_all();
-  // The form of the closed database goes from the screen.
+void clear_closed_screen() {
   const auto& c = config::active_config;
   ui::screen_goto(0, 0);
   ui::screen_fill(platform::SCREEN_ROWS, platform::SCREEN_COLS,
                   platform::make_cell(' ', ui::make_attr(c.main_bg, c.main_fg)));
+}
+
+void database_close_command() {
+  if (!ui::ask_yes_no("Close all files")) return;
+  close_all();
+  clear_closed_screen();
 }
 
 void database_describe_command() {

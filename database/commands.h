@@ -21,6 +21,8 @@ void database_open_command();
 // Database-Close: "Close all files" (Y/N); Yes closes everything and
 // clears the screen.
 void database_close_command();
+// The screen cleared, so that the form of a database just closed goes.
+void clear_closed_screen();
 // Database-Describe: the description kept in the companion file.
 void database_describe_command();
 // Form-Open: a form chosen in the file selector, for the open database

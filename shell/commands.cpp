@@ -12,8 +12,11 @@
 #include "database/db_build.h"
 #include "database/db_new.h"
 #include "database/index_list.h"
+#include "database/rename_erase.h"
 #include "database/revise_fields.h"
 #include "database/screen_lines.h"
+#include "database/status.h"
+#include "database/transfer_commands.h"
 #include "database/view_fields.h"
 #include "database/workspace_ops.h"
 #include "engine/table.h"
@@ -21,7 +24,9 @@
 #include "print/config_printer.h"
 #include "print/label_commands.h"
 #include "print/print_commands.h"
+#include "print/quick_report.h"
 #include "print/report_commands.h"
+#include "records/browse.h"
 #include "records/form_edit.h"
 #include "records/form_setup.h"
 #include "records/viewer.h"
@@ -74,11 +79,11 @@ const std::vector<Command> COMMANDS = {
       {205, "Build   ", "Rebuild (clone) current database, or build a new one from an alternate form.",
        "Database-Build", x({240, 241, 242, 243}), nullptr, R::title, false, database::database_build_command},
       {206, "Xport   ", "Export selected records of the current database.",
-       "Database-Xport", {250, 461}, needs_db_form, R::title, false, nullptr},
+       "Database-Xport", {250, 461}, needs_db_form, R::title, false, database::database_export_command},
       {207, "Rename  ", "Rename a database and all its associated files.",
-       "Database-Rename", {260, 261}, nullptr, R::title, false, nullptr},
+       "Database-Rename", {260, 261}, nullptr, R::title, false, database::rename_database_command},
       {208, "Erase   ", "Erase a database and all its associated files.",
-       "Database-Erase", {270}, nullptr, R::title, false, nullptr},
+       "Database-Erase", {270}, nullptr, R::title, false, database::erase_database_command},
       {209, "Describe", "Change the current database's description.",
        "Database-Describe", {280}, nullptr, R::title, false, database::database_describe_command},
       // Form
@@ -110,9 +115,9 @@ const std::vector<Command> COMMANDS = {
       {405, "Purge   ", "Purge deleted records from database (possibly compresses file).",
        "Revise-Purge", {440}, nullptr, R::title, false, nullptr},
       {406, "Merge   ", "Add records from another dbf-format database.",
-       "Revise-Merge", {450}, needs_db_form, R::title, false, nullptr},
+       "Revise-Merge", {450}, needs_db_form, R::title, false, database::revise_merge_command},
       {407, "Import  ", "Add records from a non-dbf-format database.",
-       "Revise-Import", {460, 461}, needs_db_form, R::title, false, nullptr},
+       "Revise-Import", {460, 461}, needs_db_form, R::title, false, database::revise_import_command},
       {408, "Recalc  ", "Recalculate all Field Calculations and Math Fields in selected records.",
        "Revise-Recalc", x({470}), needs_db_form, R::title, true, nullptr},
       {409, "Substitu", "Substitute data in a particular field of certain records.",
@@ -129,13 +134,13 @@ const std::vector<Command> COMMANDS = {
       {504, "Query  ", "Search for record matching index value, then expression.",
        "View-Query", x({530, 531, 532, 533}), nullptr, R::title, false, records::view_query_command},
       {505, "Browse ", "Shows one record per line for quick overview.",
-       "View-Browse", x({540}), needs_database, R::title, false, nullptr},
+       "View-Browse", x({540}), needs_database, R::title, false, records::browse_command},
       {506, "Report ", "Display a quick report on any field, from all selected records.",
-       "View-Report", x({550}), needs_db_form, R::title, false, nullptr},
+       "View-Report", x({550}), needs_db_form, R::title, false, print::quick_report_command},
       {507, "Fields ", "Display field definitions for current database.",
        "View-Fields", {560}, needs_database, R::title, false, database::view_fields_command},
       {508, "Info   ", "Display Pendrix DataBase system status.",
-       "View-Info", {570}, nullptr, R::title, false, nullptr},
+       "View-Info", {570}, nullptr, R::title, false, database::status_command},
       // Index
       {601, "Select  ", "Activate an index from the Index List.",
        "Index-Select", {600}, nullptr, R::title, false, nullptr},
